@@ -1,0 +1,44 @@
+# ZU Rozi: `make run` and `make test` set up everything they need on a fresh Debian machine.
+SHELL := /bin/bash
+BUILD := build
+RESULTS := $(BUILD)/test-results
+PORT ?= 4317
+JOBS ?= 2
+
+.PHONY: all setup build ui shell run dev test test-shell test-ui typecheck clean
+
+all: build
+
+setup:
+	@tools/bootstrap.sh
+
+build: setup ui shell
+
+ui: setup
+	npx vite build --logLevel warn
+
+shell: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Until the desktop shell opens windows, `run` serves the built interface the way the shell will.
+run: build
+	node tools/serve.mjs --port $(PORT)
+
+dev: setup
+	npx vite
+
+typecheck: setup
+	npx tsc --noEmit -p .
+
+test: build
+	@rm -rf $(RESULTS) && mkdir -p $(RESULTS)
+	@status=0; \
+	echo "== typecheck"; npx tsc --noEmit -p . || status=1; \
+	echo "== shell (GoogleTest)"; (cd $(BUILD) && ctest --output-on-failure --output-junit test-results/shell.xml) || status=1; \
+	echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \
+	node tools/summary.mjs $(RESULTS) || status=1; \
+	exit $$status
+
+clean:
+	rm -rf $(BUILD) dist

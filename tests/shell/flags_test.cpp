@@ -1,0 +1,39 @@
+#include "lib/flags.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct FlagCase {
+  std::vector<std::string_view> args;
+  bool compact, main_visible, reduce_motion, slow_motion;
+};
+
+class LaunchFlagsTest : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(LaunchFlagsTest, EvaluatesWholeArgumentsOnly) {
+  const FlagCase& c = GetParam();
+  const zu::LaunchFlags flags = zu::parse_launch_flags(c.args);
+  EXPECT_EQ(flags.compact, c.compact);
+  EXPECT_EQ(flags.main_visible, c.main_visible);
+  EXPECT_EQ(flags.reduce_motion, c.reduce_motion);
+  EXPECT_EQ(flags.slow_motion, c.slow_motion);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launch, LaunchFlagsTest,
+    testing::Values(FlagCase{{}, false, true, false, false},
+                    FlagCase{{"--hidden"}, false, false, false, false},
+                    FlagCase{{"--compact"}, true, false, false, false},
+                    FlagCase{{"--compact", "--hidden"}, true, false, false, false},
+                    FlagCase{{"--hidden", "--compact"}, true, false, false, false},
+                    FlagCase{{"--compact=1"}, false, true, false, false},
+                    FlagCase{{"-compact"}, false, true, false, false},
+                    FlagCase{{"--HIDDEN", "compact"}, false, true, false, false},
+                    FlagCase{{"x", "--slow-motion", "--reduce-motion", "y"}, false, true, true, true},
+                    FlagCase{{"--reduce-motion", "--hidden"}, false, false, true, false}));
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The thin React layer over the core: the node model, a clock, the popover's height and the clipboard.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
+import { fitPopover as pageFit } from './bridge';
+import type { DiriModel } from './model';
+import { diriStore, type DiriStore } from './store';
+
+/** The current node model; the view re-renders after every commit. */
+export function useDiriModel(store: DiriStore = diriStore): DiriModel {
+  return useSyncExternalStore(store.subscribe, store.getModel, store.getModel);
+}
+
+/** The current instant, refreshed every `period` ms. */
+export function useNow(period = 250): number {
+  const [now, setNow] = useState(Date.now);
+  useEffect(() => {
+    setNow(Date.now());
+    const timer = setInterval(() => setNow(Date.now()), period);
+    return () => clearInterval(timer);
+  }, [period]);
+  return now;
+}
+
+/**
+ * Reports the height of the element the returned ref is attached to, rounded up to a
+ * whole pixel, when it is first laid out and whenever its size changes.
+ */
+export function usePopoverFit<T extends HTMLElement = HTMLDivElement>(
+  fit: (height: number) => void = pageFit,
+): RefObject<T | null> {
+  const ref = useRef<T | null>(null);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element) return;
+    const report = () => fit(Math.ceil(element.getBoundingClientRect().height));
+    report();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(report);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [fit]);
+  return ref;
+}
+
+export interface Copy {
+  /** the text copied last, until the reset period has passed */
+  copied: string | null;
+  copy(text: string): void;
+}
+
+/** Copies to the clipboard; `copied` names the text for `resetMs`, even where no clipboard is. */
+export function useCopy(resetMs = 1400): Copy {
+  const [copied, setCopied] = useState<string | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(timer.current), []);
+  const copy = useCallback(
+    (text: string) => {
+      try {
+        navigator.clipboard?.writeText(text)?.catch(() => {});
+      } catch {
+        // no clipboard here, or it refused
+      }
+      setCopied(text);
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => setCopied(null), resetMs);
+    },
+    [resetMs],
+  );
+  return { copied, copy };
+}

@@ -1,0 +1,254 @@
+// The node model: the record of the simulated node, its defaults, and everything
+// that is derived from it and the clock. Pure functions only; the store lives in store.ts.
+import { sample, type NetworkId, type Reach } from './sample';
+
+export const phases = [
+  'firstrun',
+  'starting',
+  'syncing',
+  'running',
+  'standby',
+  'paused',
+  'stopped',
+  'diskfull',
+  'offline',
+] as const;
+export type Phase = (typeof phases)[number];
+
+export interface Policy {
+  contracts: boolean;
+  images: boolean;
+  rental: boolean;
+  reach: Record<Reach, boolean>;
+  /** cores lent */
+  cpu: number;
+  /** GB */
+  memory: number;
+  /** GB */
+  disk: number;
+  /** Mbit/s */
+  bandwidth: number;
+  gpu: string;
+  hours: 'always' | 'night' | 'idle';
+  /** ZU/s */
+  minPay: number;
+}
+
+export interface Prefs {
+  startAtLogin: boolean;
+  keepRunningWhenClosed: boolean;
+  autoUpdate: boolean;
+  channel: 'stable' | 'beta';
+  logLevel: 'info' | 'debug';
+  keepLogsDays: number;
+  autoSend: boolean;
+  autoSendAt: number;
+  notifyEarnings: boolean;
+  syncOnly: boolean;
+}
+
+export interface Sent {
+  amount: number;
+  at: number;
+}
+
+export interface DiriModel {
+  phase: Phase;
+  since: number;
+  progress: number;
+  update: boolean;
+  network: NetworkId;
+  walletConnected: boolean;
+  earnBase: number;
+  earnAt: number;
+  availBase: number;
+  sent: Sent | null;
+  policy: Policy;
+  prefs: Prefs;
+  pausedUntil: number | null;
+  mcp: boolean;
+}
+
+export interface DerivedFigures {
+  earned: number;
+  available: number;
+  rate: number;
+  blocks: number;
+  blocksBehind: number;
+  peers: number;
+  upSecs: number;
+  uptimePct: number;
+}
+
+/** ZU/s while earning: the sum of the running sample jobs' rates. */
+export const runningRate = sample.runningJobs.reduce((sum, job) => sum + job.rate, 0);
+/** 2026-10-12 07:00:00 UTC, when the network stood at referenceHeight. */
+export const referenceInstant = Date.UTC(2026, 9, 12, 7, 0, 0);
+export const referenceHeight = 1_281_640;
+export const blockInterval = 310;
+export const syncSpan = 48_000;
+export const uptimePct = 99.4;
+export const storageKey = 'zu-node-prototype:v1';
+export const stateEvent = 'zu-node:state';
+export const sampleStateEvent = 'zu-node:sample-state';
+export const startTick = 120;
+
+/** 3 days 4 h 12 min: how long a sample run has been going. */
+export const sampleRunAge = 274_320_000;
+/** 23 min: how long other sample phases have lasted. */
+export const samplePhaseAge = 1_380_000;
+export const defaultEarnBase = 3.4182;
+export const defaultAvailBase = 12.4031;
+
+/** Phases in which `since` is the start of the current run. */
+const runPhases: readonly Phase[] = ['running', 'standby', 'diskfull'];
+export const isRunPhase = (phase: Phase): boolean => runPhases.includes(phase);
+
+export const isPhase = (value: unknown): value is Phase =>
+  typeof value === 'string' && (phases as readonly string[]).includes(value);
+
+export function defaultPolicy(): Policy {
+  return {
+    contracts: true,
+    images: true,
+    rental: false,
+    reach: { none: true, gateway: true, verified: true },
+    cpu: 8,
+    memory: 16,
+    disk: 250,
+    bandwidth: 100,
+    gpu: 'none',
+    hours: 'always',
+    minPay: 0.0005,
+  };
+}
+
+export function defaultPrefs(): Prefs {
+  return {
+    startAtLogin: true,
+    keepRunningWhenClosed: true,
+    autoUpdate: true,
+    channel: 'stable',
+    logLevel: 'info',
+    keepLogsDays: 14,
+    autoSend: false,
+    autoSendAt: 25,
+    notifyEarnings: false,
+    syncOnly: false,
+  };
+}
+
+export function defaultModel(now: number = Date.now()): DiriModel {
+  return {
+    phase: 'running',
+    since: now - sampleRunAge,
+    progress: 1,
+    update: false,
+    network: 'testnet',
+    walletConnected: true,
+    earnBase: defaultEarnBase,
+    earnAt: now,
+    availBase: defaultAvailBase,
+    sent: null,
+    policy: defaultPolicy(),
+    prefs: defaultPrefs(),
+    pausedUntil: null,
+    mcp: false,
+  };
+}
+
+/** The progress a phase is shown at when it is set directly. */
+export const phaseProgress = (phase: Phase): number =>
+  phase === 'syncing' ? 0.62 : phase === 'starting' ? 0.55 : 1;
+
+export function isDiriOn(phase: Phase): boolean {
+  return phase !== 'firstrun' && phase !== 'paused' && phase !== 'stopped';
+}
+
+export const isPlainObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
+const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+
+/** Is this stored value usable for the field? Only the shape is checked, never the meaning. */
+function fits(key: keyof DiriModel, value: unknown, fallback: unknown): boolean {
+  switch (key) {
+    case 'phase':
+      return isPhase(value);
+    case 'network':
+      return typeof value === 'string' && Object.hasOwn(sample.networks, value);
+    case 'sent':
+      return value === null || (isPlainObject(value) && isNumber(value.amount) && isNumber(value.at));
+    case 'pausedUntil':
+      return value === null || isNumber(value);
+    case 'policy':
+    case 'prefs':
+      return isPlainObject(value);
+    default:
+      return typeof fallback === 'number' ? isNumber(value) : typeof value === typeof fallback;
+  }
+}
+
+/**
+ * The defaults with a stored or received record laid over them, shallowly: a given
+ * `policy` or `prefs` replaces the default one whole. A field whose value has the wrong
+ * shape keeps its default, so bad data never reaches a view.
+ */
+export function completeModel(stored: Record<string, unknown>, now: number = Date.now()): DiriModel {
+  const model = defaultModel(now);
+  const out: Record<string, unknown> = { ...stored };
+  for (const key of Object.keys(model) as (keyof DiriModel)[]) {
+    if (!Object.hasOwn(stored, key) || !fits(key, stored[key], model[key])) out[key] = model[key];
+  }
+  return out as unknown as DiriModel;
+}
+
+/** Today at `hour`:00 local time, or tomorrow when that has passed. */
+export function nextLocalTime(hour: number, now: number = Date.now()): number {
+  const at = new Date(now);
+  at.setHours(hour, 0, 0, 0);
+  if (at.getTime() < now) at.setDate(at.getDate() + 1);
+  return at.getTime();
+}
+
+const inStep = (phase: Phase): boolean => phase === 'running' || phase === 'diskfull' || phase === 'standby';
+
+export function deriveFigures(model: DiriModel, t: number): DerivedFigures {
+  const earning = model.phase === 'running' || model.phase === 'diskfull';
+  const accrued = earning ? Math.max(0, (t - model.earnAt) / 1000) : 0;
+  const height = referenceHeight + Math.floor((t - referenceInstant) / blockInterval);
+  const stepping = inStep(model.phase);
+  const syncing = model.phase === 'syncing';
+  const behind = syncing ? Math.floor((1 - model.progress) * syncSpan) : 0;
+  const networkPeers = (sample.networks[model.network] ?? sample.networks.testnet).peers;
+
+  let blocks: number;
+  if (stepping) blocks = height;
+  else if (syncing) blocks = Math.floor(height - (1 - model.progress) * syncSpan);
+  else blocks = height - Math.floor((t - model.since) / blockInterval);
+
+  let peers = 0;
+  if (stepping) peers = networkPeers;
+  else if (syncing) peers = Math.max(3, Math.round(networkPeers * 0.6));
+  else if (model.phase === 'starting') peers = Math.round(3 * model.progress);
+
+  return {
+    earned: model.earnBase + accrued * runningRate,
+    available: model.availBase + accrued * runningRate,
+    rate: earning ? runningRate : 0,
+    blocks,
+    blocksBehind: behind,
+    peers,
+    upSecs: stepping ? (t - model.since) / 1000 : 0,
+    uptimePct,
+  };
+}
+
+/** The balances as of `now`, to lay over any change that stops or restarts accrual. */
+export function settleEarnings(
+  model: DiriModel,
+  now: number,
+): Pick<DiriModel, 'earnBase' | 'availBase' | 'earnAt'> {
+  const figures = deriveFigures(model, now);
+  return { earnBase: figures.earned, availBase: figures.available, earnAt: now };
+}
