@@ -5,7 +5,7 @@ RESULTS := $(BUILD)/test-results
 PORT ?= 4317
 JOBS ?= 2
 
-.PHONY: all setup build ui shell run dev test test-shell test-ui typecheck clean
+.PHONY: all setup build ui shell run dev test e2e typecheck clean
 
 all: build
 
@@ -28,6 +28,9 @@ run: build
 dev: setup
 	npx vite
 
+e2e: ui
+	node --test tests/e2e/*.test.mjs
+
 typecheck: setup
 	npx tsc --noEmit -p .
 
@@ -37,6 +40,8 @@ test: build
 	echo "== typecheck"; npx tsc --noEmit -p . || status=1; \
 	echo "== shell (GoogleTest)"; (cd $(BUILD) && ctest --output-on-failure --output-junit test-results/shell.xml) || status=1; \
 	echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \
+	echo "== browser (Chromium)"; node --test --test-reporter=spec --test-reporter-destination=stdout \
+	  --test-reporter=junit --test-reporter-destination=$(RESULTS)/browser.xml tests/e2e/*.test.mjs || status=1; \
 	node tools/summary.mjs $(RESULTS) || status=1; \
 	exit $$status
 

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   googletest libgtest-dev
+  chromium
 )
 
 missing=()

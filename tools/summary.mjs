@@ -21,12 +21,12 @@ for (const name of readdirSync(dir).sort()) {
     f = report.numFailedTests + (report.numRuntimeErrorTestSuites ?? 0);
     s = report.numPendingTests + report.numTodoTests;
   } else if (name.endsWith('.xml')) {
-    // JUnit, as ctest writes it: one <testsuite> with totals
-    const suite = text.match(/<testsuite\b[^>]*>/)?.[0] ?? '';
-    const attr = (key) => Number(suite.match(new RegExp(`\\b${key}="(\\d+)"`))?.[1] ?? 0);
-    s = attr('skipped') + attr('disabled');
-    f = attr('failures') + attr('errors');
-    p = attr('tests') - f - s;
+    // JUnit, as ctest and node's test runner write it: one <testcase> per test
+    for (const [, body] of text.matchAll(/<testcase\b[^>]*?(?:\/>|>([\s\S]*?)<\/testcase>)/g)) {
+      if (/<(failure|error)\b/.test(body ?? '')) f++;
+      else if (/<skipped\b/.test(body ?? '')) s++;
+      else p++;
+    }
   } else continue;
   passed += p;
   failed += f;

@@ -1,24 +1,40 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { useDiriModel } from './core/hooks';
+import { inShell, listenEvent, setTrayLabel } from './core/bridge';
+import { currentPhase, subscribe } from './core/store';
+import { attachMorph } from './frame/morph';
+import { MainWindow } from './frame/MainWindow';
+import { layoutOf } from './frame/routes';
+import { trayLabelSync } from './frame/trayLabel';
 import './styles/index.css';
 
-type Layout = 'compact' | 'demo' | 'expanded';
+const doc = document.documentElement;
+const root = document.getElementById('root')!;
 
-function layoutOf(path: string): Layout {
-  const trimmed = path.replace(/\/+$/, '');
-  return trimmed === '/compact' ? 'compact' : trimmed === '/demo' ? 'demo' : 'expanded';
-}
-
-// Each layout's place; the views themselves arrive one by one.
-function MainWindow() {
-  const model = useDiriModel();
-  return <div className="xw" data-phase={model.phase} />;
+if (inShell) {
+  doc.dataset.hostos = navigator.userAgent.includes('Mac') ? 'mac' : 'other';
+  const syncTrayLabel = trayLabelSync(currentPhase, setTrayLabel);
+  syncTrayLabel();
+  subscribe(syncTrayLabel);
 }
 
 const layout = layoutOf(window.location.pathname);
-document.documentElement.dataset.route = layout;
+doc.dataset.route = layout;
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>{layout === 'compact' ? <div className="cx" /> : layout === 'demo' ? <div className="dm" /> : <MainWindow />}</StrictMode>,
+if (inShell && layout !== 'demo') {
+  attachMorph(layout === 'compact' ? 'tray' : 'main', { root, doc, win: window, listen: listenEvent });
+}
+
+// The popover and the demo harness take these places as they arrive.
+const views = {
+  compact: () => <div className="cx" />,
+  demo: () => <div className="dm" />,
+  expanded: () => <MainWindow />,
+};
+const View = views[layout];
+
+createRoot(root).render(
+  <StrictMode>
+    <View />
+  </StrictMode>,
 );

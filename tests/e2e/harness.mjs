@@ -1,0 +1,92 @@
+// Starts what the browser tests need, Debian's Chromium and the built interface on a
+// free loopback port, and stops both when the tests are done.
+import { after, before } from 'node:test';
+import { chromium } from 'playwright-core';
+import { startServer } from '../../tools/serve.mjs';
+
+export const chromiumArgs = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+/**
+ * Registers before/after hooks for the calling test file and returns the live handles.
+ * Each `open` gets a fresh context, so local storage never leaks between tests.
+ */
+export function useBrowser() {
+  const env = { browser: null, server: null, url: '' };
+
+  before(async () => {
+    const served = await startServer({ root: 'dist', port: 0 });
+    env.server = served.server;
+    env.url = served.url;
+    // playwright gives every launch a fresh, temporary user-data directory
+    env.browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: chromiumArgs });
+  });
+
+  after(async () => {
+    await env.browser?.close();
+    await new Promise((resolve) => (env.server ? env.server.close(resolve) : resolve()));
+  });
+
+  return {
+    get url() {
+      return env.url;
+    },
+    /**
+     * Opens a path in a new context. `shell: true` injects a stand-in for the desktop
+     * shell's bridge before the page runs, recording what the page asks of it.
+     */
+    async open(path, { width = 1280, height = 800, shell = false, reducedMotion = 'no-preference' } = {}) {
+      const context = await env.browser.newContext({ viewport: { width, height }, reducedMotion });
+      context.setDefaultTimeout(5000);
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error));
+      if (shell) await page.addInitScript(fakeShell);
+      await page.goto(env.url + path);
+      await page.locator('#root > *').first().waitFor({ state: 'attached' });
+      return { page, context, errors, close: () => context.close() };
+    },
+  };
+}
+
+/** Runs in the page: a shell bridge that records calls and lets a test deliver events. */
+function fakeShell() {
+  const handlers = new Map();
+  let nextId = 1;
+  const calls = [];
+  window.__shellCalls = calls;
+  window.__deliver = (event, payload) => {
+    for (const handler of handlers.get(event)?.values() ?? []) handler(payload);
+  };
+  window.__ZU_SHELL__ = {
+    invoke: async (command, args) => {
+      calls.push({ op: 'invoke', command, args });
+      return null;
+    },
+    listen: async (event, handler) => {
+      const id = nextId++;
+      if (!handlers.has(event)) handlers.set(event, new Map());
+      handlers.get(event).set(id, handler);
+      return id;
+    },
+    unlisten: async (event, id) => void handlers.get(event)?.delete(id),
+    emit: async (event, payload) => {
+      calls.push({ op: 'emit', event });
+      window.__deliver(event, payload);
+    },
+    openUrl: async (url) => void calls.push({ op: 'openUrl', url }),
+  };
+}
+
+/** The commands a page has invoked on the stand-in shell. */
+export async function invoked(page, command) {
+  const calls = await page.evaluate(() => window.__shellCalls);
+  return calls.filter((c) => c.op === 'invoke' && (!command || c.command === command));
+}

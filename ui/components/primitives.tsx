@@ -1,0 +1,109 @@
+// Small shared parts: the product mark, status square, tag, kind chip, resource cells,
+// caption row and page header. The decorative drawings live in decor.tsx.
+import type { ReactNode } from 'react';
+import { markPath, markViewBox } from '../core/mark';
+import { resourceCellStates } from '../core/drawing';
+import type { JobKind } from '../core/sample';
+import { kindLabels, toneAttr, type Tone } from '../core/status';
+
+export { Beams, IsoMachine, Lattice, PairingCode, WorkWave } from './decor';
+export { useWidth } from './useWidth';
+
+/** Presence-only data attributes: written empty when set, left out otherwise. */
+const flag = (on: boolean | undefined) => (on ? '' : undefined);
+
+export function LogoMark({
+  size = 22,
+  color = 'currentColor',
+  className,
+}: {
+  size?: number;
+  color?: string;
+  className?: string;
+}) {
+  return (
+    <svg
+      className={className}
+      width={size}
+      height={(size * 32) / 30}
+      viewBox={markViewBox}
+      fill={color}
+      role="img"
+      aria-label="ZU"
+    >
+      <path d={markPath} />
+    </svg>
+  );
+}
+
+export function StatusSquare({ tone = 'live', pulse }: { tone?: Tone; pulse?: boolean }) {
+  return <span className="sq" data-tone={toneAttr(tone)} data-pulse={flag(pulse)} />;
+}
+
+export function Tag({ tone = 'live', center, children }: { tone?: Tone; center?: boolean; children?: ReactNode }) {
+  return (
+    <span className="tag" data-tone={toneAttr(tone)} data-center={flag(center)}>
+      {children}
+    </span>
+  );
+}
+
+export function KindChip({ kind }: { kind: JobKind }) {
+  return <span className="chip">{kindLabels[kind]}</span>;
+}
+
+/** A row of cells: the used share first, then the lent but idle share. */
+export function ResourceCells({
+  used,
+  share,
+  total,
+  cells = 24,
+}: {
+  used: number;
+  share: number;
+  total: number;
+  cells?: number;
+}) {
+  const states = resourceCellStates(used, share, total, cells);
+  return (
+    <span className="cells" aria-hidden="true">
+      {states.map((state, c) => (
+        <span key={c} data-on={flag(state === 'on')} data-share={flag(state === 'share')} />
+      ))}
+    </span>
+  );
+}
+
+export function CaptionRow({ children, right }: { children?: ReactNode; right?: ReactNode }) {
+  return (
+    <div className="cap-row">
+      <span className="caption">{children}</span>
+      {right != null && right !== false && <span className="caption">{right}</span>}
+    </div>
+  );
+}
+
+export function PageHeader({
+  tag,
+  tone = 'live',
+  title,
+  children,
+  actions,
+}: {
+  tag: ReactNode;
+  tone?: Tone;
+  title: ReactNode;
+  children?: ReactNode;
+  actions?: ReactNode;
+}) {
+  return (
+    <div className="ph">
+      <div className="ph-text">
+        <Tag tone={tone}>{tag}</Tag>
+        <h1>{title}</h1>
+        {children != null && children !== false && <p>{children}</p>}
+      </div>
+      {actions != null && actions !== false && <div className="ph-actions">{actions}</div>}
+    </div>
+  );
+}

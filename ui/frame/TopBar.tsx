@@ -1,0 +1,170 @@
+import { useEffect, useRef, useState } from 'react';
+import { collapseToTray } from '../core/bridge';
+import { formatAmount } from '../core/format';
+import { useDiriModel, useNow } from '../core/hooks';
+import { deriveFigures, isDiriOn, type DiriModel } from '../core/model';
+import { sample } from '../core/sample';
+import { phaseStatus } from '../core/status';
+import { applyUpdate, toggleDiri } from '../core/store';
+import { CollapseIcon, DownloadIcon, SettingsIcon } from '../components/icons';
+import { LogoMark, StatusSquare } from '../components/primitives';
+import { navigate, pageList, type RoutePage } from './routes';
+
+/** The short text after the phase's tag in the state pill. */
+export function stateDetail(model: DiriModel, now: number): string {
+  switch (model.phase) {
+    case 'running':
+      return `${formatAmount(deriveFigures(model, now).rate, 4)} ZU/s`;
+    case 'syncing':
+      return `${Math.round(model.progress * 100)}%`;
+    case 'paused':
+      return 'nothing shared';
+    case 'standby':
+      return '0 ZU/s';
+    case 'starting':
+      return '…';
+    default:
+      return '';
+  }
+}
+
+function UpdateMenu({ onClose }: { onClose: () => void }) {
+  return (
+    <div className="menu xw-update-pop" role="dialog" aria-label="Update ready">
+      <div className="caption">Update ready</div>
+      <div className="xw-update-title">ZU Rozi {sample.diri.update}</div>
+      <ul className="xw-update-list">
+        <li>Catches up with the network twice as fast</li>
+        <li>Shows each offer's reason for being declined</li>
+        <li>Fixes a disk-full check on external drives</li>
+      </ul>
+      <p className="muted small">The node restarts between seconds of work. Running jobs pause for about 5 s and carry on.</p>
+      <div className="xw-update-actions">
+        <button
+          type="button"
+          className="btn btn-sm btn-primary"
+          onClick={() => {
+            applyUpdate();
+            onClose();
+          }}
+        >
+          Restart and update
+        </button>
+        <button type="button" className="btn btn-sm btn-ghost" onClick={onClose}>
+          Tonight
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function StatePill({ model, now }: { model: DiriModel; now: number }) {
+  const status = phaseStatus[model.phase];
+  const on = isDiriOn(model.phase);
+  const detail = stateDetail(model, now);
+  const busy = model.phase === 'starting' || model.phase === 'syncing';
+  return (
+    <div className="xw-state" data-tone={status.tone}>
+      <span className="xw-state-net mono">{sample.networks[model.network].short}</span>
+      <span className="xw-state-sep" aria-hidden="true" />
+      <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />
+      <span className="xw-state-label mono">{status.tag}</span>
+      {detail && <span className="xw-state-detail mono">{detail}</span>}
+      <button
+        type="button"
+        className="switch"
+        role="switch"
+        aria-checked={on}
+        aria-label={on ? 'Turn node off' : 'Turn node on'}
+        data-busy={busy || undefined}
+        onClick={toggleDiri}
+      />
+    </div>
+  );
+}
+
+export function TopBar({ page }: { page: RoutePage }) {
+  const model = useDiriModel();
+  const now = useNow(500);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const right = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!menuOpen) return;
+    const close = (event: MouseEvent) => {
+      if (!right.current?.contains(event.target as Node)) setMenuOpen(false);
+    };
+    document.addEventListener('mousedown', close);
+    return () => document.removeEventListener('mousedown', close);
+  }, [menuOpen]);
+
+  return (
+    <header className="xw-bar" data-drag-region="">
+      <div className="xw-lights" role="group" aria-label="Window controls">
+        <button
+          type="button"
+          className="light light-close"
+          title="Close window (node keeps running in the tray)"
+          onClick={collapseToTray}
+        />
+        <button type="button" className="light light-min" title="Minimise" />
+        <button type="button" className="light light-max" title="Zoom" />
+      </div>
+      <button type="button" className="xw-brand" aria-label="ZU Rozi overview" onClick={() => navigate('overview')}>
+        <LogoMark size={20} />
+        <span className="xw-brand-text">Diri</span>
+      </button>
+      <nav className="xw-nav" aria-label="Sections">
+        {pageList
+          .filter((p) => p.id !== 'settings')
+          .map((p) => (
+            <button
+              key={p.id}
+              type="button"
+              className="xw-nav-item"
+              aria-current={p.id === page ? 'page' : undefined}
+              onClick={() => navigate(p.id)}
+            >
+              {p.label}
+            </button>
+          ))}
+      </nav>
+      <div className="xw-right" ref={right}>
+        <span className="xw-sample" title="Every figure in this app is illustrative: it runs no node">
+          Sample
+        </span>
+        {model.update && (
+          <button
+            type="button"
+            className="xw-update mono"
+            aria-expanded={menuOpen}
+            onClick={() => setMenuOpen((open) => !open)}
+          >
+            <DownloadIcon size={13} /> {sample.diri.update}
+          </button>
+        )}
+        {model.update && menuOpen && <UpdateMenu onClose={() => setMenuOpen(false)} />}
+        <StatePill model={model} now={now} />
+        <button
+          type="button"
+          className="xw-icon"
+          aria-label="Settings"
+          title="Settings  ⌘,"
+          aria-current={page === 'settings' ? 'page' : undefined}
+          onClick={() => navigate('settings')}
+        >
+          <SettingsIcon size={15} />
+        </button>
+        <button
+          type="button"
+          className="xw-icon"
+          aria-label="Collapse to tray"
+          title="Collapse to tray  ⌘W"
+          onClick={collapseToTray}
+        >
+          <CollapseIcon size={15} />
+        </button>
+      </div>
+    </header>
+  );
+}
