@@ -1,3 +1,3 @@
-#include "lib/run.hpp"
+#include "run.hpp"
 
 int main(int argc, char** argv) { return zu::run(argc, argv); }

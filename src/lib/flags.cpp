@@ -15,7 +15,25 @@ LaunchFlags parse_launch_flags(std::span<const std::string_view> args) {
   }
   flags.reduce_motion = has("--reduce-motion");
   flags.slow_motion = has("--slow-motion");
+  flags.help = has("--help");
+  flags.version = has("--version");
   return flags;
+}
+
+std::string_view usage() {
+  return "Usage: zu-rozi [OPTION]...\n"
+         "Shows what your ZU node is doing, from the tray.\n"
+         "\n"
+         "  --compact        open the compact view under the tray icon at launch\n"
+         "  --hidden         start with only the tray icon\n"
+         "  --reduce-motion  use plain fades instead of the window morphs\n"
+         "  --slow-motion    run every animation ten times slower\n"
+         "  --help           show this help and exit\n"
+         "  --version        show the version and exit\n"
+         "\n"
+         "Environment:\n"
+         "  ZU_DEV_SERVER=1  load the interface from the dev server at http://127.0.0.1:5317\n"
+         "  ZU_GPU=1         let the web views use hardware acceleration\n";
 }
 
 }  // namespace zu

@@ -1,0 +1,69 @@
+#include "lib/app.hpp"
+
+#include "lib/config.hpp"
+
+namespace zu {
+
+App::App(Platform& platform, AppConfig config)
+    : platform_(platform), config_(std::move(config)), animator_(platform), morph_(platform, shell_, animator_) {}
+
+bool App::setup(const LaunchFlags& flags, std::string* error) {
+  shell_.force_reduce_motion = flags.reduce_motion;
+  shell_.slow_motion = flags.slow_motion;
+
+  WindowSpec main_spec;
+  main_spec.label = WindowLabel::main;
+  main_spec.path = "/";
+  main_spec.title = std::string(product_name);
+  main_spec.width = 1280;
+  main_spec.height = 800;
+  main_spec.min_size = {{1024, 700}};
+  main_spec.centered = true;
+  main_spec.visible = flags.main_visible;
+  if (!platform_.create_window(main_spec, error)) return false;
+
+  WindowSpec tray_spec;
+  tray_spec.label = WindowLabel::tray;
+  tray_spec.path = "/compact";
+  tray_spec.title = std::string(product_name);
+  tray_spec.width = 360;
+  tray_spec.height = default_popover_height;
+  tray_spec.resizable = false;
+  tray_spec.visible = false;
+  tray_spec.decorated = false;
+  tray_spec.always_on_top = true;
+  tray_spec.all_workspaces = true;
+  tray_spec.skip_taskbar = true;
+  if (!platform_.create_window(tray_spec, error)) return false;
+  platform_.style_popover();
+
+  if (!platform_.create_tray(tray_menu(), error)) return false;
+  if (auto rect = platform_.tray_rect()) shell_.tray_rect.set(rect);
+
+  if (flags.compact) show_popover();
+  return true;
+}
+
+void App::on_close_requested(WindowLabel window) {
+  // the main window is never destroyed: closing it sends it back to the tray
+  if (window == WindowLabel::main) morph_.collapse();
+}
+
+void App::on_focus_lost(WindowLabel window) {
+  if (window != WindowLabel::tray || shell_.busy.load()) return;
+  platform_.hide(WindowLabel::tray);
+  shell_.last_blur_hide.set(platform_.now());
+}
+
+void App::on_reopen() { morph_.expand(std::nullopt); }
+
+std::string delivery_script(std::string_view event, const nlohmann::json& payload) {
+  // dump() escapes everything outside ASCII, so nothing in the payload can end the literal
+  const auto literal = [](const nlohmann::json& value) {
+    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  };
+  return "window.__ZU_SHELL__&&window.__ZU_SHELL__.deliver(" + literal(std::string(event)) + "," + literal(payload) +
+         ");";
+}
+
+}  // namespace zu

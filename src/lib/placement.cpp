@@ -1,0 +1,75 @@
+#include "lib/placement.hpp"
+
+#include <algorithm>
+
+namespace zu {
+namespace {
+
+// Limits v to [lo, hi]; when the range is empty, lo wins.
+double clamp_low(double v, double lo, double hi) { return hi < lo ? lo : std::clamp(v, lo, hi); }
+
+// The icon is within this many points of a monitor edge when it sits in a panel.
+constexpr double panel_reach = 60.0;
+constexpr double gap = 6.0;
+constexpr double fallback_inset = 8.0;
+
+}  // namespace
+
+Placement place_popover_frame(const std::optional<TrayRect>& tray, double popover_height, Platform& platform) {
+  double x = 0, y = 0, k = 1;
+  bool anchored = false;
+
+  if (tray) {
+    const Rect& r = tray->rect;
+    if (const auto first = platform.monitor_at(r.x, r.y)) {
+      const double s = first->scale;
+      const Rect& fb = first->bounds;
+      const bool top_panel = r.y - fb.y <= panel_reach * s;
+      const bool bottom_panel = !top_panel && fb.y + fb.height - r.y <= panel_reach * s;
+      if (top_panel || bottom_panel) {
+        const double f = tray->physical ? 1.0 : s;
+        const double px = r.x * f, py = r.y * f, pw = r.width * f, ph = r.height * f;
+        const double w = popover_width * s, g = gap * s, h = popover_height * s;
+        x = px + pw / 2 - w / 2;
+        y = top_panel ? py + ph + g : py - g - h;
+        if (const auto m = platform.monitor_at(px, py)) {
+          const Rect& b = m->bounds;
+          x = clamp_low(x, b.x + g, b.x + b.width - w - g);
+          y = clamp_low(y, b.y, b.y + b.height - h - g);
+        }
+        anchored = true;
+        k = s;
+      }
+    }
+  }
+
+  if (!anchored) {
+    const auto primary = platform.primary_monitor();
+    if (!primary) return {};
+    const double s = primary->scale;
+    const Rect& wa = primary->work_area;
+    x = std::max(wa.x + wa.width - popover_width * s - fallback_inset * s, wa.x);
+    y = wa.y + fallback_inset * s;
+    k = s;
+  }
+
+  if (k <= 0) k = 1;
+  return {Rect{x / k, y / k, popover_width, popover_height}, anchored};
+}
+
+bool place_popover(Platform& platform, Shell& shell) {
+  const Placement placed = place_popover_frame(shell.tray_rect.get(), shell.popover_height.get(), platform);
+  if (placed.frame) platform.set_frame(WindowLabel::tray, *placed.frame);
+  return placed.anchored;
+}
+
+void resize_popover(Platform& platform, WindowLabel window, double height) {
+  if (const auto f = platform.frame(window)) platform.set_frame(window, {f->x, f->y, f->width, height});
+}
+
+Rect icon_target(const Rect& popover, bool anchored) {
+  const double x = anchored ? popover.x + popover.width / 2 - 12 : popover.x + popover.width - 36;
+  return {x, popover.y - 10 - 16, 24, 16};
+}
+
+}  // namespace zu

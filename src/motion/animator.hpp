@@ -1,0 +1,45 @@
+#pragma once
+
+// The timing worker behind every window animation. Each animation gets a generation;
+// starting a newer one supersedes every older one, whose frames and final step then
+// do nothing. A worker thread wakes every 4 ms and queues at most one frame task on
+// the main thread at a time; each frame reads its progress from the clock, so a busy
+// main thread drops frames instead of stretching the animation.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/platform.hpp"
+
+namespace zu {
+
+class Animator {
+ public:
+  using FrameStep = std::function<void(double r)>;
+  using FinalStep = std::function<void()>;
+
+  static constexpr std::chrono::milliseconds tick{4};
+
+  explicit Animator(Platform& platform) : platform_(platform) {}
+
+  // Takes the next generation, superseding every running animation.
+  std::uint64_t begin() { return ++*generation_; }
+  std::uint64_t generation() const { return *generation_; }
+  bool current(std::uint64_t generation) const { return *generation_ == generation; }
+
+  // Runs `frame` with the progress 0..1 for `duration` after `delay`, then `final`,
+  // both on the main thread and only while `generation` is current. Ends the process
+  // when no worker thread can be started.
+  void animate(std::uint64_t generation, std::chrono::milliseconds delay, std::chrono::milliseconds duration,
+               FrameStep frame, FinalStep final);
+
+ private:
+  Platform& platform_;
+  // shared with the workers, so a worker never outlives what it reads
+  std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+};
+
+}  // namespace zu

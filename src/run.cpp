@@ -1,0 +1,88 @@
+#include "run.hpp"
+
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/app.hpp"
+#include "lib/assets.hpp"
+#include "lib/config.hpp"
+#include "lib/flags.hpp"
+#include "platform/gtk/gtk_platform.hpp"
+
+namespace zu {
+namespace {
+
+bool env_on(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value && std::string_view(value) != "0";
+}
+
+[[noreturn]] void fail(const std::string& error) {
+  std::fprintf(stderr, "failed to build the %s app: %s\n", std::string(product_name).c_str(), error.c_str());
+  std::exit(1);
+}
+
+struct Launch {
+  gtk::GtkPlatform* platform;
+  App* app;
+  LaunchFlags flags;
+  bool started = false;
+};
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const LaunchFlags flags = parse_launch_flags(args);
+  if (flags.help) {
+    std::fputs(std::string(usage()).c_str(), stdout);
+    return 0;
+  }
+  if (flags.version) {
+    std::printf("%s %s\n", std::string(product_name).c_str(), std::string(product_version).c_str());
+    return 0;
+  }
+
+  int gtk_argc = 1;
+  if (!gtk_init_check(&gtk_argc, &argv)) fail("cannot open display");
+
+  const bool dev = env_on("ZU_DEV_SERVER");
+  gtk::Options options;
+  options.base_url = std::string(dev ? dev_origin : app_origin);
+  options.assets = embedded_assets();
+  options.data_dir = std::string(g_get_user_data_dir()) + "/zu-rozi";
+  options.cache_dir = std::string(g_get_user_cache_dir()) + "/zu-rozi";
+  options.hardware_acceleration = env_on("ZU_GPU");
+
+  GtkApplication* application = gtk_application_new(std::string(app_id).c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  gtk::GtkPlatform platform(application, options);
+  App app(platform, AppConfig{options.base_url, std::string(wallet_app_url)});
+  platform.attach(app);
+
+  Launch launch{&platform, &app, flags};
+  g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication* self, gpointer data) {
+                     auto* launch = static_cast<Launch*>(data);
+                     if (launch->started) {
+                       // launched again while running
+                       launch->app->on_reopen();
+                       return;
+                     }
+                     launch->started = true;
+                     // the app lives in the tray: hidden windows do not end it
+                     g_application_hold(self);
+                     std::string error;
+                     if (!launch->app->setup(launch->flags, &error)) fail(error);
+                   }),
+                   &launch);
+
+  const int status = g_application_run(G_APPLICATION(application), gtk_argc, argv);
+  g_object_unref(application);
+  return status != 0 ? status : platform.exit_status();
+}
+
+}  // namespace zu
