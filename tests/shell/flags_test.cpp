@@ -23,6 +23,14 @@ TEST_P(LaunchFlagsTest, EvaluatesWholeArgumentsOnly) {
   EXPECT_EQ(flags.slow_motion, c.slow_motion);
 }
 
+TEST(LaunchFlags, AnswerHelpAndVersion) {
+  const std::vector<std::string_view> help{"--help"}, version{"--hidden", "--version"}, none{"-h", "--Version"};
+  EXPECT_TRUE(zu::parse_launch_flags(help).help);
+  EXPECT_TRUE(zu::parse_launch_flags(version).version);
+  EXPECT_FALSE(zu::parse_launch_flags(none).help || zu::parse_launch_flags(none).version);
+  EXPECT_NE(zu::usage().find("--slow-motion"), std::string_view::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Launch, LaunchFlagsTest,
     testing::Values(FlagCase{{}, false, true, false, false},

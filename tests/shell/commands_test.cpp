@@ -1,0 +1,154 @@
+#include <cmath>
+#include <limits>
+
+#include "app_fixture.hpp"
+
+namespace zu::test {
+namespace {
+
+using nlohmann::json;
+
+struct ArgCase {
+  const char* command;
+  json args;
+  const char* error;  // nullptr: accepted
+};
+
+class CommandArgs : public AppTest, public testing::WithParamInterface<ArgCase> {};
+
+TEST_P(CommandArgs, AreCheckedByTheChannel) {
+  start();
+  const auto& c = GetParam();
+  const Reply reply = app.command(c.command, c.args);
+  if (c.error) {
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, c.error);
+  } else {
+    EXPECT_TRUE(reply.ok) << reply.error;
+    EXPECT_TRUE(reply.value.is_null());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandArgs,
+    testing::Values(
+        ArgCase{"fit_popover", json::object(), "invalid args `height` for command `fit_popover`: missing field `height`"},
+        ArgCase{"fit_popover", {{"height", "400"}},
+                "invalid args `height` for command `fit_popover`: invalid type: string, expected a number"},
+        ArgCase{"fit_popover", {{"height", nullptr}},
+                "invalid args `height` for command `fit_popover`: invalid type: null, expected a number"},
+        ArgCase{"fit_popover", {{"height", 400}}, nullptr},
+        ArgCase{"set_tray_state", json::object(),
+                "invalid args `label` for command `set_tray_state`: missing field `label`"},
+        ArgCase{"set_tray_state", {{"label", 3}},
+                "invalid args `label` for command `set_tray_state`: invalid type: number, expected a string"},
+        ArgCase{"expand", {{"page", 3}},
+                "invalid args `page` for command `expand`: invalid type: number, expected a string or null"},
+        ArgCase{"expand", {{"page", nullptr}}, nullptr}, ArgCase{"expand", json::object(), nullptr},
+        ArgCase{"expand", nullptr, nullptr}, ArgCase{"collapse", json::object(), nullptr},
+        ArgCase{"collapse", json::array({1}),
+                "invalid args `args` for command `collapse`: invalid type: array, expected an object"},
+        ArgCase{"launch_missiles", json::object(), "unknown command `launch_missiles`"}));
+
+TEST_F(AppTest, QuitEndsWithStatusZero) {
+  start();
+  EXPECT_TRUE(app.command("quit", json::object()).ok);
+  EXPECT_EQ(fake.quit_status, 0);
+}
+
+struct FitCase {
+  double height;
+  double stored;
+};
+
+class FitPopover : public AppTest, public testing::WithParamInterface<FitCase> {};
+
+TEST_P(FitPopover, ClampsAndRoundsHalfAwayFromZero) {
+  start();
+  ASSERT_TRUE(app.command("fit_popover", {{"height", GetParam().height}}).ok);
+  fake.drain();
+  EXPECT_EQ(app.shell().popover_height.get(), GetParam().stored);
+  EXPECT_EQ(fake.window(WindowLabel::tray).frame->height, GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, FitPopover,
+                         testing::Values(FitCase{200, 320}, FitCase{1000, 640}, FitCase{412.5, 413},
+                                         FitCase{412.4, 412}, FitCase{400.5, 401}, FitCase{320, 320}));
+
+TEST_F(AppTest, FitPopoverIgnoresChangesBelowHalfAPoint) {
+  start();
+  app.command("fit_popover", {{"height", 500}});
+  fake.drain();
+  const auto resizes = fake.frames[WindowLabel::tray].size();
+  app.command("fit_popover", {{"height", 500.3}});
+  fake.drain();
+  EXPECT_EQ(fake.frames[WindowLabel::tray].size(), resizes);
+  EXPECT_EQ(app.shell().popover_height.get(), 500);
+}
+
+TEST_F(AppTest, FitPopoverWithANonFiniteHeightSucceedsAndDoesNothing) {
+  start();
+  for (double h : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_TRUE(app.command("fit_popover", {{"height", h}}).ok);
+  }
+  EXPECT_EQ(fake.queued(), 0u);
+  EXPECT_EQ(app.shell().popover_height.get(), 560);
+}
+
+TEST_F(AppTest, FitPopoverKeepsTheTopEdge) {
+  start();
+  fake.window(WindowLabel::tray).frame = Rect{1500, 34, 360, 560};
+  app.command("fit_popover", {{"height", 400}});
+  fake.drain();
+  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{1500, 34, 360, 400}));
+}
+
+TEST_F(AppTest, FitPopoverDuringAMorphStoresTheHeightOnly) {
+  start();
+  app.shell().busy = true;
+  const auto before = fake.window(WindowLabel::tray).frame;
+  app.command("fit_popover", {{"height", 400}});
+  fake.drain();
+  EXPECT_EQ(app.shell().popover_height.get(), 400);
+  EXPECT_EQ(fake.window(WindowLabel::tray).frame, before);
+}
+
+TEST_F(AppTest, CommandsAnswerAtOnceAndLeaveWindowWorkToTheMainThread) {
+  start();
+  fake.log.clear();
+  EXPECT_TRUE(app.command("expand", {{"page", "settings"}}).ok);
+  EXPECT_TRUE(app.command("collapse", json::object()).ok);
+  EXPECT_TRUE(fake.log.empty());
+  EXPECT_EQ(fake.queued(), 2u);
+}
+
+TEST_F(AppTest, ExpandSendsNavigateToTheMainWindowFirstEvenWhenBusy) {
+  start();
+  fake.window(WindowLabel::main).visible = true;
+  app.command("expand", {{"page", "settings"}});
+  fake.drain();
+  ASSERT_EQ(event_names(), std::vector<std::string>{"zu-node:navigate"});
+  EXPECT_EQ(fake.emitted[0].to, WindowLabel::main);
+  EXPECT_EQ(fake.emitted[0].payload, "settings");
+  // the main window was frontmost: it is only focused
+  EXPECT_TRUE(fake.window(WindowLabel::main).focused);
+
+  app.shell().busy = true;
+  app.command("expand", {{"page", "logs"}});
+  app.command("expand", json::object());
+  fake.drain();
+  EXPECT_EQ(events("zu-node:navigate").size(), 2u);
+  EXPECT_EQ(events("zu-node:navigate").back().payload, "logs");
+}
+
+TEST_F(AppTest, TrayStateBecomesTheTooltipAsPlainText) {
+  start();
+  EXPECT_EQ(fake.tooltip, "ZU Rozi");
+  app.command("set_tray_state", {{"label", "Earning"}});
+  EXPECT_EQ(fake.tooltip, "ZU Rozi: Earning");
+  app.command("set_tray_state", {{"label", "<b>Disk</b> & full"}});
+  EXPECT_EQ(fake.tooltip, "ZU Rozi: <b>Disk</b> & full");
+}
+
+}  // namespace
+}  // namespace zu::test

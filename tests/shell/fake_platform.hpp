@@ -1,0 +1,274 @@
+#pragma once
+
+// A desktop for the core's tests: windows, monitors and a tray that are plain records,
+// a main-thread queue the test drains by hand, and a virtual clock. Worker threads are
+// real, but they sleep on the virtual clock, and `advance` moves time only once every
+// worker is asleep again, so each run of a test sees the same frames.
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace zu::test {
+
+struct FakeWindow {
+  bool visible = false;
+  bool minimized = false;
+  bool fullscreen = false;
+  std::optional<Rect> frame;
+  double alpha = 1;
+  bool lights_hidden = false;
+  bool focused = false;
+};
+
+struct Emitted {
+  std::optional<WindowLabel> to;
+  std::string event;
+  nlohmann::json payload;
+  MonoClock::time_point at;
+};
+
+class FakePlatform : public Platform {
+ public:
+  // Lets the workers run out without running their tasks: what they would touch may be gone.
+  ~FakePlatform() override {
+    for (int i = 0; i < 100000 && workers() > 0; ++i) advance(std::chrono::milliseconds(5));
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+  }
+
+  // ---- what the test sets up and reads
+  std::map<WindowLabel, FakeWindow> windows;
+  std::vector<std::string> log;  // window operations and emits, in order
+  std::vector<Emitted> emitted;
+  std::vector<Monitor> monitors;
+  std::optional<std::size_t> primary = 0;
+  std::optional<TrayRect> reported_tray_rect;
+  bool tray = false;
+  std::string tooltip;
+  bool reduced_motion = false;
+  std::optional<int> quit_status;
+  std::vector<std::string> opened;
+  std::vector<WindowSpec> created;
+  std::string fail_window;  // label of a window that cannot be created
+  bool fail_tray = false;
+  bool fail_spawn = false;
+  bool fail_open = false;
+
+  FakeWindow& window(WindowLabel label) { return windows[label]; }
+
+  // Runs every queued main-thread task, including those they queue.
+  int drain() {
+    int ran = 0;
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) return ran;
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      task();
+      ++ran;
+    }
+  }
+
+  std::size_t queued() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+  }
+
+  // Moves the clock on by `step` at a time, letting the workers and then the main
+  // thread run after each step, for `total` in all.
+  void run_for(std::chrono::milliseconds total, std::chrono::milliseconds step = std::chrono::milliseconds(1)) {
+    drain();
+    for (auto passed = std::chrono::milliseconds(0); passed < total; passed += step) {
+      advance(step);
+      drain();
+    }
+  }
+
+  // Runs until no worker is left, draining as it goes.
+  void finish() {
+    for (int i = 0; i < 100000 && workers() > 0; ++i) {
+      advance(std::chrono::milliseconds(1));
+      drain();
+    }
+    drain();
+  }
+
+  void advance(std::chrono::milliseconds step) {
+    std::unique_lock lock(mutex_);
+    now_ += step;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return settled(); });
+  }
+
+  int workers() {
+    std::lock_guard lock(mutex_);
+    return running_;
+  }
+
+  MonoClock::time_point start() const { return origin_; }
+
+  // ---- Platform
+  void post(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
+  }
+  MonoClock::time_point now() const override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  void sleep_for(std::chrono::milliseconds duration) override {
+    std::unique_lock lock(mutex_);
+    const auto deadline = now_ + duration;
+    const auto it = sleepers_.insert(deadline);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return now_ >= deadline; });
+    sleepers_.erase(it);
+  }
+  bool spawn(std::function<void()> work) override {
+    if (fail_spawn) return false;
+    std::unique_lock lock(mutex_);
+    ++running_;
+    threads_.emplace_back([this, work = std::move(work)] {
+      work();
+      std::lock_guard done(mutex_);
+      --running_;
+      changed_.notify_all();
+    });
+    // the new worker starts before the test goes on
+    changed_.wait(lock, [this] { return settled(); });
+    return true;
+  }
+  void quit(int status) override {
+    quit_status = status;
+    log.push_back("quit");
+  }
+
+  bool create_window(const WindowSpec& spec, std::string* error) override {
+    if (fail_window == label_name(spec.label)) {
+      if (error) *error = "no window for " + std::string(label_name(spec.label));
+      return false;
+    }
+    created.push_back(spec);
+    auto& w = windows[spec.label];
+    w.visible = spec.visible;
+    w.frame = Rect{100, 100, spec.width, spec.height};
+    log.push_back("create " + std::string(label_name(spec.label)));
+    return true;
+  }
+  bool has_window(WindowLabel label) const override { return windows.contains(label); }
+  void show(WindowLabel label) override { op(label, "show", [](FakeWindow& w) { w.visible = true; }); }
+  void hide(WindowLabel label) override {
+    op(label, "hide", [](FakeWindow& w) {
+      w.visible = false;
+      w.focused = false;
+    });
+  }
+  void focus(WindowLabel label) override { op(label, "focus", [](FakeWindow& w) { w.focused = true; }); }
+  void unminimize(WindowLabel label) override { op(label, "unminimize", [](FakeWindow& w) { w.minimized = false; }); }
+  std::optional<bool> visible(WindowLabel label) override {
+    if (!windows.contains(label)) return std::nullopt;
+    return windows[label].visible;
+  }
+  std::optional<bool> minimized(WindowLabel label) override {
+    if (!windows.contains(label)) return std::nullopt;
+    return windows[label].minimized;
+  }
+  std::optional<bool> fullscreen(WindowLabel label) override {
+    if (!windows.contains(label)) return std::nullopt;
+    return windows[label].fullscreen;
+  }
+  std::optional<Rect> frame(WindowLabel label) override {
+    if (!windows.contains(label)) return std::nullopt;
+    return windows[label].frame;
+  }
+  void set_frame(WindowLabel label, const Rect& rect) override {
+    if (windows.contains(label)) windows[label].frame = rect;
+    frames[label].push_back(rect);
+  }
+  void set_alpha(WindowLabel label, double alpha) override {
+    if (windows.contains(label)) windows[label].alpha = std::clamp(alpha, 0.0, 1.0);
+    alphas[label].push_back({now(), alpha});
+  }
+  void set_traffic_lights_hidden(WindowLabel label, bool hidden) override {
+    op(label, hidden ? "lights off" : "lights on", [hidden](FakeWindow& w) { w.lights_hidden = hidden; });
+  }
+  void style_popover() override { log.push_back("style popover"); }
+  bool prefers_reduced_motion() override { return reduced_motion; }
+
+  void emit(std::optional<WindowLabel> to, std::string_view event, const nlohmann::json& payload) override {
+    emitted.push_back({to, std::string(event), payload, now()});
+    log.push_back("emit " + std::string(event));
+  }
+  bool open_url(const std::string& url) override {
+    if (fail_open) return false;
+    opened.push_back(url);
+    return true;
+  }
+
+  bool create_tray(const std::vector<MenuItem>& menu, std::string* error) override {
+    if (fail_tray) {
+      if (error) *error = "no tray";
+      return false;
+    }
+    tray = true;
+    tray_menu = menu;
+    tooltip = "ZU Rozi";
+    log.push_back("create tray");
+    return true;
+  }
+  bool has_tray() const override { return tray; }
+  void set_tray_tooltip(const std::string& text) override { tooltip = text; }
+  std::optional<TrayRect> tray_rect() override { return reported_tray_rect; }
+
+  std::optional<Monitor> monitor_at(double x, double y) override {
+    for (const auto& m : monitors) {
+      const Rect& b = m.bounds;
+      if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) return m;
+    }
+    return std::nullopt;
+  }
+  std::optional<Monitor> primary_monitor() override {
+    if (!primary || *primary >= monitors.size()) return std::nullopt;
+    return monitors[*primary];
+  }
+
+  // Every frame and alpha a window was given, in order.
+  std::map<WindowLabel, std::vector<Rect>> frames;
+  std::map<WindowLabel, std::vector<std::pair<MonoClock::time_point, double>>> alphas;
+  std::vector<MenuItem> tray_menu;
+
+ private:
+  template <typename F>
+  void op(WindowLabel label, const char* name, F change) {
+    log.push_back(std::string(name) + " " + std::string(label_name(label)));
+    if (windows.contains(label)) change(windows[label]);
+  }
+
+  // Every worker is asleep until a later time, or gone.
+  bool settled() const {
+    if (static_cast<int>(sleepers_.size()) != running_) return false;
+    return std::all_of(sleepers_.begin(), sleepers_.end(), [this](auto deadline) { return deadline > now_; });
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  MonoClock::time_point origin_ = MonoClock::time_point{} + std::chrono::hours(1);
+  MonoClock::time_point now_ = origin_;
+  std::deque<std::function<void()>> queue_;
+  std::multiset<MonoClock::time_point> sleepers_;
+  int running_ = 0;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace zu::test

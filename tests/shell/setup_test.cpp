@@ -1,0 +1,98 @@
+#include "app_fixture.hpp"
+
+namespace zu::test {
+namespace {
+
+TEST_F(AppTest, SetupBuildsBothWindowsThenTheTray) {
+  fake.reported_tray_rect = TrayRect{{1800, 2, 24, 24}, true};
+  start();
+  EXPECT_EQ(fake.log, (std::vector<std::string>{"create main", "create tray", "style popover", "create tray"}));
+  ASSERT_EQ(fake.created.size(), 2u);
+  const WindowSpec& main = fake.created[0];
+  EXPECT_EQ(main.path, "/");
+  EXPECT_EQ(main.title, "ZU Rozi");
+  EXPECT_EQ(std::pair(main.width, main.height), std::pair(1280.0, 800.0));
+  EXPECT_EQ(main.min_size, std::make_optional(std::pair(1024.0, 700.0)));
+  EXPECT_TRUE(main.centered && main.resizable && main.decorated && main.visible);
+  const WindowSpec& tray = fake.created[1];
+  EXPECT_EQ(tray.path, "/compact");
+  EXPECT_EQ(std::pair(tray.width, tray.height), std::pair(360.0, 560.0));
+  EXPECT_FALSE(tray.resizable || tray.decorated || tray.visible);
+  EXPECT_TRUE(tray.always_on_top && tray.all_workspaces && tray.skip_taskbar);
+  EXPECT_EQ(app.shell().tray_rect.get(), fake.reported_tray_rect);
+  EXPECT_EQ(fake.tray_menu.size(), 6u);
+}
+
+TEST_F(AppTest, LaunchFlagsReachTheShell) {
+  start({.compact = true, .main_visible = false, .reduce_motion = true, .slow_motion = true});
+  EXPECT_FALSE(fake.window(WindowLabel::main).visible);
+  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  EXPECT_TRUE(app.shell().force_reduce_motion);
+  EXPECT_TRUE(app.shell().slow_motion);
+}
+
+TEST_F(AppTest, HiddenShowsNothingButTheTray) {
+  start({.main_visible = false});
+  EXPECT_FALSE(fake.window(WindowLabel::main).visible);
+  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  EXPECT_TRUE(fake.tray);
+}
+
+struct Failure {
+  const char* window;
+  bool tray;
+  const char* error;
+};
+
+class SetupFailure : public AppTest, public testing::WithParamInterface<Failure> {};
+
+TEST_P(SetupFailure, StopsWithTheError) {
+  fake.fail_window = GetParam().window;
+  fake.fail_tray = GetParam().tray;
+  std::string error;
+  EXPECT_FALSE(app.setup({}, &error));
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Setup, SetupFailure,
+                         testing::Values(Failure{"main", false, "no window for main"},
+                                         Failure{"tray", false, "no window for tray"},
+                                         Failure{"", true, "no tray"}));
+
+TEST_F(AppTest, ClosingTheMainWindowCollapsesItInsteadOfDestroyingIt) {
+  start();
+  app.on_close_requested(WindowLabel::main);
+  EXPECT_TRUE(app.shell().busy);
+  fake.finish();
+  EXPECT_FALSE(fake.window(WindowLabel::main).visible);
+  EXPECT_TRUE(fake.windows.contains(WindowLabel::main));
+  EXPECT_FALSE(app.shell().busy);
+}
+
+TEST_F(AppTest, ThePopoverHidesWhenItLosesFocusUnlessAMorphRuns) {
+  start();
+  fake.window(WindowLabel::tray).visible = true;
+  app.shell().busy = true;
+  app.on_focus_lost(WindowLabel::tray);
+  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  EXPECT_FALSE(app.shell().last_blur_hide.get());
+
+  app.shell().busy = false;
+  app.on_focus_lost(WindowLabel::main);
+  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  app.on_focus_lost(WindowLabel::tray);
+  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  EXPECT_EQ(app.shell().last_blur_hide.get(), fake.now());
+}
+
+TEST_F(AppTest, LaunchingAgainBringsUpTheMainWindow) {
+  start({.main_visible = false});
+  app.on_reopen();
+  fake.finish();
+  EXPECT_TRUE(fake.window(WindowLabel::main).visible);
+  EXPECT_TRUE(fake.window(WindowLabel::main).focused);
+  EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
+}
+
+}  // namespace
+}  // namespace zu::test
