@@ -57,10 +57,10 @@ void App::on_focus_lost(WindowLabel window) {
 
 void App::on_reopen() { morph_.expand(std::nullopt); }
 
-std::string delivery_script(std::string_view event, const nlohmann::json& payload) {
+std::string delivery_script(std::string_view event, const Json& payload) {
   // dump() escapes everything outside ASCII, so nothing in the payload can end the literal
-  const auto literal = [](const nlohmann::json& value) {
-    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  const auto literal = [](const Json& value) {
+    return value.dump(-1, ' ', true, Json::error_handler_t::replace);
   };
   return "window.__ZU_SHELL__&&window.__ZU_SHELL__.deliver(" + literal(std::string(event)) + "," + literal(payload) +
          ");";

@@ -22,10 +22,10 @@ namespace zu {
 // The answer to a page's call: a JSON value, or an error message that rejects it.
 struct Reply {
   bool ok = true;
-  nlohmann::json value;
+  Json value;
   std::string error;
 
-  static Reply success(nlohmann::json value = nullptr) { return {true, std::move(value), {}}; }
+  static Reply success(Json value = nullptr) { return {true, std::move(value), {}}; }
   static Reply failure(std::string message) { return {false, nullptr, std::move(message)}; }
 };
 
@@ -52,7 +52,7 @@ class App {
   void on_reopen();
 
   // Commands, by name with a JSON object of arguments.
-  Reply command(std::string_view name, const nlohmann::json& args);
+  Reply command(std::string_view name, const Json& args);
   // A message from a page's bridge (JSON text), checked and carried out.
   Reply page_message(std::string_view text);
 
@@ -71,6 +71,6 @@ class App {
 };
 
 // A script that hands an event to a page's bridge: the name and payload as JSON literals.
-std::string delivery_script(std::string_view event, const nlohmann::json& payload);
+std::string delivery_script(std::string_view event, const Json& payload);
 
 }  // namespace zu

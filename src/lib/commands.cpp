@@ -9,7 +9,7 @@
 namespace zu {
 namespace {
 
-using nlohmann::json;
+using json = Json;
 
 std::string invalid(std::string_view argument, std::string_view command, std::string_view reason) {
   return "invalid args `" + std::string(argument) + "` for command `" + std::string(command) + "`: " +

@@ -22,13 +22,13 @@ std::chrono::milliseconds Morph::scaled(std::chrono::milliseconds duration) cons
 
 void Morph::emit_morph(WindowLabel window, std::string_view kind, double width, double height,
                        std::chrono::milliseconds ms) {
-  nlohmann::ordered_json payload;
+  Json payload;
   payload["window"] = label_name(window);
   payload["kind"] = kind;
   payload["width"] = width;
   payload["height"] = height;
   payload["ms"] = ms.count();
-  platform_.emit(std::nullopt, "zu-node:morph", nlohmann::json(payload));
+  platform_.emit(std::nullopt, "zu-node:morph", payload);
 }
 
 void Morph::emit_morph_end(WindowLabel window) {

@@ -71,6 +71,9 @@ struct TrayEvent {
 
 using MonoClock = std::chrono::steady_clock;
 
+// JSON values keep their members in the order they were written.
+using Json = nlohmann::ordered_json;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -104,7 +107,7 @@ class Platform {
   virtual bool prefers_reduced_motion() = 0;
 
   // Pages. An event goes to every window's page, or to those of one label.
-  virtual void emit(std::optional<WindowLabel> to, std::string_view event, const nlohmann::json& payload) = 0;
+  virtual void emit(std::optional<WindowLabel> to, std::string_view event, const Json& payload) = 0;
   // Opens an address in the user's browser; false when the desktop could not.
   virtual bool open_url(const std::string& url) = 0;
 

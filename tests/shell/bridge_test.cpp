@@ -3,7 +3,7 @@
 namespace zu::test {
 namespace {
 
-using nlohmann::json;
+using json = Json;
 
 std::string message(json body) { return body.dump(); }
 

@@ -6,7 +6,7 @@
 namespace zu::test {
 namespace {
 
-using nlohmann::json;
+using json = Json;
 
 struct ArgCase {
   const char* command;

@@ -31,7 +31,7 @@ struct FakeWindow {
 struct Emitted {
   std::optional<WindowLabel> to;
   std::string event;
-  nlohmann::json payload;
+  Json payload;
   MonoClock::time_point at;
 };
 
@@ -206,7 +206,7 @@ class FakePlatform : public Platform {
   void style_popover() override { log.push_back("style popover"); }
   bool prefers_reduced_motion() override { return reduced_motion; }
 
-  void emit(std::optional<WindowLabel> to, std::string_view event, const nlohmann::json& payload) override {
+  void emit(std::optional<WindowLabel> to, std::string_view event, const Json& payload) override {
     emitted.push_back({to, std::string(event), payload, now()});
     log.push_back("emit " + std::string(event));
   }

@@ -256,7 +256,7 @@ bool GtkPlatform::prefers_reduced_motion() {
   return !animations;
 }
 
-void GtkPlatform::emit(std::optional<WindowLabel> to, std::string_view event, const nlohmann::json& payload) {
+void GtkPlatform::emit(std::optional<WindowLabel> to, std::string_view event, const Json& payload) {
   const std::string script = delivery_script(event, payload);
   for (auto& [label, w] : windows_) {
     if (to && *to != label) continue;
@@ -337,9 +337,9 @@ void GtkPlatform::on_page_message(JSCValue* value, WebKitScriptMessageReply* rep
     answer = app_->page_message(text);
     g_free(text);
   }
-  nlohmann::json body = answer.ok ? nlohmann::json{{"ok", true}, {"value", answer.value}}
-                                  : nlohmann::json{{"ok", false}, {"error", answer.error}};
-  const std::string text = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  Json body = answer.ok ? Json{{"ok", true}, {"value", answer.value}}
+                                  : Json{{"ok", false}, {"error", answer.error}};
+  const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   Ref<JSCValue> result(jsc_value_new_string(jsc_value_get_context(value), text.c_str()));
   webkit_script_message_reply_return_value(reply, result.get());
 }

@@ -84,7 +84,7 @@ class GtkPlatform final : public Platform {
   void style_popover() override;
   bool prefers_reduced_motion() override;
 
-  void emit(std::optional<WindowLabel> to, std::string_view event, const nlohmann::json& payload) override;
+  void emit(std::optional<WindowLabel> to, std::string_view event, const Json& payload) override;
   bool open_url(const std::string& url) override;
 
   bool create_tray(const std::vector<MenuItem>& menu, std::string* error) override;

@@ -1,0 +1,278 @@
+#include <random>
+
+#include "app_fixture.hpp"
+#include "motion/easing.hpp"
+
+namespace zu::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Ms = std::chrono::milliseconds;
+
+constexpr Rect main_frame{320, 140, 1280, 800};
+constexpr Rect popover_frame{832, 32, 360, 560};
+
+class MorphTest : public AppTest {
+ protected:
+  // The popover showing under the icon, the main window hidden at its own frame.
+  void popover_up() {
+    fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+    start({.main_visible = false});
+    fake.window(WindowLabel::main).frame = main_frame;
+    app.show_popover();
+    fake.finish();
+    ASSERT_TRUE(fake.window(WindowLabel::tray).visible);
+    fake.emitted.clear();
+    fake.frames.clear();
+    fake.alphas.clear();
+  }
+
+  Ms since(MonoClock::time_point t0, MonoClock::time_point t) {
+    return std::chrono::duration_cast<Ms>(t - t0);
+  }
+
+  // The first instant at which a window was given this alpha or less.
+  std::optional<MonoClock::time_point> first_alpha_at_most(WindowLabel window, double alpha) {
+    for (const auto& [at, a] : fake.alphas[window])
+      if (a <= alpha) return at;
+    return std::nullopt;
+  }
+};
+
+TEST_F(MorphTest, ThePopoverOpensWithAScaleAndFade) {
+  fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+  start();
+  app.show_popover();
+  ASSERT_EQ(fake.emitted.size(), 1u);
+  EXPECT_EQ(fake.emitted[0].payload.dump(), R"({"window":"tray","kind":"open","width":360.0,"height":560.0,"ms":200})");
+  // it starts at 96 %, centred, with the top edge in place, transparent
+  ASSERT_FALSE(fake.frames[WindowLabel::tray].empty());
+  const Rect start_frame = fake.frames[WindowLabel::tray].back();
+  EXPECT_NEAR(start_frame.x, 832 + 7.2, 1e-9);
+  EXPECT_EQ(start_frame.y, 32);
+  EXPECT_NEAR(start_frame.width, 345.6, 1e-9);
+  EXPECT_NEAR(start_frame.height, 537.6, 1e-9);
+  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 0);
+  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  EXPECT_FALSE(app.shell().busy);
+
+  // the page asks for a new height mid-way: applied at once and again at the end
+  fake.run_for(100ms);
+  app.command("fit_popover", {{"height", 400}});
+  fake.finish();
+  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{832, 32, 360, 400}));
+  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
+  ASSERT_EQ(fake.emitted.size(), 2u);
+  EXPECT_EQ(fake.emitted[1].event, "zu-node:morph-end");
+  EXPECT_EQ(fake.emitted[1].payload, "tray");
+  EXPECT_EQ(since(fake.emitted[0].at, fake.emitted[1].at), 200ms);
+}
+
+TEST_F(MorphTest, ExpandGrowsTheMainWindowOutOfThePopover) {
+  popover_up();
+  const auto t0 = fake.now();
+  app.morph().expand(std::nullopt);
+  EXPECT_TRUE(app.shell().busy);
+  ASSERT_EQ(fake.emitted.size(), 1u);
+  EXPECT_EQ(fake.emitted[0].payload.dump(),
+            R"({"window":"main","kind":"expand","width":1280.0,"height":800.0,"ms":420})");
+  // the main window starts exactly over the popover, transparent
+  EXPECT_EQ(fake.window(WindowLabel::main).frame, popover_frame);
+  EXPECT_TRUE(fake.window(WindowLabel::main).visible);
+  EXPECT_TRUE(fake.window(WindowLabel::main).lights_hidden);
+
+  fake.run_for(33ms);
+  EXPECT_EQ(fake.window(WindowLabel::main).frame, popover_frame);  // the 34 ms pause
+  fake.finish();
+
+  const auto& mains = fake.frames[WindowLabel::main];
+  ASSERT_GT(mains.size(), 50u);
+  // every frame lies between the popover's and the main window's
+  for (const Rect& f : mains) {
+    EXPECT_GE(f.width, popover_frame.width - 1e-9);
+    EXPECT_LE(f.width, main_frame.width + 1e-9);
+  }
+  // the popover is gone by 40 % of the time: 34 + 168 ms
+  const auto gone = first_alpha_at_most(WindowLabel::tray, 0);
+  ASSERT_TRUE(gone);
+  EXPECT_LE(since(t0, *gone), 34ms + 168ms + 4ms);
+  EXPECT_GE(since(t0, *gone), 34ms + 160ms);
+
+  ASSERT_EQ(fake.emitted.size(), 2u);
+  EXPECT_EQ(fake.emitted[1].event, "zu-node:morph-end");
+  EXPECT_EQ(fake.emitted[1].payload, "main");
+  EXPECT_EQ(since(t0, fake.emitted[1].at), 34ms + 420ms);
+  EXPECT_EQ(fake.window(WindowLabel::main).frame, main_frame);
+  EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
+  EXPECT_FALSE(fake.window(WindowLabel::main).lights_hidden);
+  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  EXPECT_EQ(fake.window(WindowLabel::tray).frame, popover_frame);
+  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
+  EXPECT_FALSE(app.shell().busy);
+}
+
+TEST_F(MorphTest, ExpandFramesFollowTheClockNotTheFrameCount) {
+  popover_up();
+  app.morph().expand(std::nullopt);
+  // a main thread that only gets to run every 50 ms still ends on time, with fewer frames
+  const auto t0 = fake.now();
+  while (fake.workers() > 0) {
+    for (int i = 0; i < 50; ++i) fake.advance(1ms);
+    fake.drain();
+  }
+  fake.drain();
+  EXPECT_LE(fake.frames[WindowLabel::main].size(), 12u);
+  EXPECT_LE(since(t0, fake.emitted.back().at), 34ms + 420ms + 50ms);
+  EXPECT_EQ(fake.window(WindowLabel::main).frame, main_frame);
+}
+
+TEST_F(MorphTest, ReducedMotionCrossFadesWithoutMorphEvents) {
+  popover_up();
+  fake.reduced_motion = true;
+  const auto t0 = fake.now();
+  app.morph().expand(std::nullopt);
+  fake.finish();
+  EXPECT_TRUE(fake.emitted.empty());
+  EXPECT_TRUE(fake.frames[WindowLabel::main].empty());
+  EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
+  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
+  EXPECT_EQ(since(t0, fake.alphas[WindowLabel::main].back().first), 120ms);
+  EXPECT_FALSE(app.shell().busy);
+}
+
+TEST_F(MorphTest, SlowMotionRunsTenTimesLonger) {
+  fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+  start({.main_visible = false, .slow_motion = true});
+  fake.window(WindowLabel::main).frame = main_frame;
+  app.show_popover();
+  EXPECT_EQ(fake.emitted[0].payload["ms"], 2000);
+  fake.finish();
+  fake.emitted.clear();
+  const auto t0 = fake.now();
+  app.morph().expand(std::nullopt);
+  EXPECT_EQ(fake.emitted[0].payload["ms"], 4200);
+  fake.finish();
+  // the pause before the first frame is not scaled
+  EXPECT_EQ(since(t0, fake.emitted.back().at), 34ms + 4200ms);
+}
+
+TEST_F(MorphTest, ExpandWithoutThePopoverFadesTheMainWindowIn) {
+  start({.main_visible = false});
+  fake.window(WindowLabel::main).frame = main_frame;
+  fake.window(WindowLabel::main).minimized = true;
+  app.morph().expand(std::nullopt);
+  fake.finish();
+  EXPECT_TRUE(fake.emitted.empty());
+  EXPECT_TRUE(fake.window(WindowLabel::main).visible);
+  EXPECT_FALSE(fake.window(WindowLabel::main).minimized);
+  EXPECT_EQ(fake.window(WindowLabel::main).frame, main_frame);
+  EXPECT_EQ(fake.alphas[WindowLabel::main].front().second, 0);
+  EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
+  EXPECT_FALSE(app.shell().busy);
+}
+
+TEST_F(MorphTest, CollapseShrinksTowardsTheIconFadingLate) {
+  popover_up();
+  app.morph().expand(std::nullopt);
+  fake.finish();
+  fake.emitted.clear();
+  fake.frames.clear();
+  fake.alphas.clear();
+
+  const auto t0 = fake.now();
+  app.morph().collapse();
+  ASSERT_EQ(fake.emitted.size(), 1u);
+  EXPECT_EQ(fake.emitted[0].payload.dump(),
+            R"({"window":"main","kind":"collapse","width":1280.0,"height":800.0,"ms":320})");
+  fake.finish();
+
+  const Rect target{832 + 180 - 12, 32 - 26, 24, 16};
+  const auto& frames = fake.frames[WindowLabel::main];
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_EQ(frames[frames.size() - 2], target);
+  EXPECT_EQ(frames.back(), main_frame);  // restored for the next time
+  // fully opaque until 45 % of the time, then fading
+  for (const auto& [at, alpha] : fake.alphas[WindowLabel::main]) {
+    if (since(t0, at) <= 34ms + 144ms) EXPECT_EQ(alpha, 1) << since(t0, at).count();
+  }
+  EXPECT_FALSE(fake.window(WindowLabel::main).visible);
+  EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
+  EXPECT_FALSE(fake.window(WindowLabel::main).lights_hidden);
+  EXPECT_EQ(fake.emitted.back().payload, "main");
+  EXPECT_EQ(since(t0, fake.emitted.back().at), 34ms + 320ms);
+  EXPECT_FALSE(app.shell().busy);
+  // the next expand shows it at its old frame
+  app.morph().expand(std::nullopt);
+  fake.finish();
+  EXPECT_EQ(fake.window(WindowLabel::main).frame, main_frame);
+}
+
+TEST_F(MorphTest, CollapseWithThePopoverShowingFadesInPlace) {
+  popover_up();
+  fake.window(WindowLabel::main).visible = true;
+  app.morph().collapse();
+  fake.finish();
+  EXPECT_TRUE(fake.emitted.empty());
+  EXPECT_TRUE(fake.frames[WindowLabel::main].empty());
+  EXPECT_FALSE(fake.window(WindowLabel::main).visible);
+  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+}
+
+TEST_F(MorphTest, CollapseOfAFullscreenOrMinimisedWindowHidesItAtOnce) {
+  start();
+  for (auto state : {&FakeWindow::fullscreen, &FakeWindow::minimized}) {
+    auto& main = fake.window(WindowLabel::main);
+    main.visible = true;
+    main.*state = true;
+    app.morph().collapse();
+    EXPECT_FALSE(main.visible);
+    EXPECT_FALSE(app.shell().busy);
+    EXPECT_EQ(fake.workers(), 0);
+    main.*state = false;
+  }
+}
+
+TEST_F(MorphTest, CollapseDuringAnExpandDoesNothing) {
+  popover_up();
+  app.morph().expand(std::nullopt);
+  fake.run_for(100ms);
+  const auto log_size = fake.log.size();
+  app.morph().collapse();
+  EXPECT_EQ(fake.log.size(), log_size);
+  EXPECT_EQ(fake.emitted.size(), 1u);
+  fake.finish();
+  EXPECT_TRUE(fake.window(WindowLabel::main).visible);
+  EXPECT_EQ(fake.emitted.size(), 2u);
+}
+
+TEST_F(MorphTest, ASupersededAnimationsFinalStepDoesNothing) {
+  fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+  start({.main_visible = false});
+  fake.window(WindowLabel::main).frame = main_frame;
+  app.show_popover();
+  fake.run_for(50ms);
+  app.morph().expand(std::nullopt);  // a newer animation
+  fake.finish();
+  std::vector<std::string> ends;
+  for (const auto& e : events("zu-node:morph-end")) ends.push_back(e.payload);
+  EXPECT_EQ(ends, std::vector<std::string>{"main"});
+}
+
+TEST_F(MorphTest, AFailedWorkerEndsTheProcess) {
+  start();
+  fake.fail_spawn = true;
+  EXPECT_EXIT(app.show_popover(), testing::ExitedWithCode(1), "failed to spawn thread");
+}
+
+TEST(Easing, Curves) {
+  EXPECT_EQ(ease_in_out_cubic(0), 0);
+  EXPECT_EQ(ease_in_out_cubic(0.25), 0.0625);
+  EXPECT_EQ(ease_in_out_cubic(0.5), 0.5);
+  EXPECT_EQ(ease_in_out_cubic(1), 1);
+  EXPECT_EQ(ease_out_cubic(0.5), 0.875);
+  EXPECT_EQ(ease_out_cubic(1), 1);
+}
+
+}  // namespace
+}  // namespace zu::test

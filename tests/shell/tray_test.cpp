@@ -1,0 +1,138 @@
+#include "app_fixture.hpp"
+
+namespace zu::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TrayEvent click(bool released = true, TrayEvent::Button button = TrayEvent::Button::primary) {
+  return {TrayEvent::Kind::click, button, released, TrayRect{{1000, 2, 24, 24}, true}};
+}
+
+class Tray : public AppTest {
+ protected:
+  bool popover_open() { return fake.window(WindowLabel::tray).visible; }
+};
+
+TEST_F(Tray, TheMenuIsExactlyAsDesigned) {
+  const auto menu = App::tray_menu();
+  ASSERT_EQ(menu.size(), 6u);
+  EXPECT_EQ(menu[0].id, "open");
+  EXPECT_EQ(menu[0].label, "Open ZU Rozi");
+  EXPECT_EQ(menu[1].id, "compact");
+  EXPECT_EQ(menu[1].label, "Show compact view");
+  EXPECT_EQ(menu[2].kind, MenuItem::Kind::separator);
+  EXPECT_EQ(menu[3].kind, MenuItem::Kind::submenu);
+  EXPECT_EQ(menu[3].label, "Sample state (design preview)");
+  EXPECT_EQ(menu[4].kind, MenuItem::Kind::separator);
+  EXPECT_EQ(menu[5].id, "quit");
+  EXPECT_EQ(menu[5].label, "Quit ZU Rozi");
+  std::vector<std::string> states;
+  for (const auto& item : menu[3].children) states.push_back(item.id + "=" + item.label);
+  EXPECT_EQ(states, (std::vector<std::string>{
+                        "state:firstrun=First run", "state:starting=Starting", "state:syncing=Syncing",
+                        "state:running=Running and earning", "state:standby=Synced, no jobs", "state:paused=Paused",
+                        "state:stopped=Error: node stopped", "state:diskfull=Error: disk full",
+                        "state:offline=Error: offline", "state:update=Toggle: update available"}));
+}
+
+TEST_F(Tray, SampleStatesGoToEveryWindow) {
+  start();
+  app.on_menu("state:running");
+  app.on_menu("state:update");
+  app.on_menu("bogus");
+  ASSERT_EQ(fake.emitted.size(), 2u);
+  EXPECT_EQ(fake.emitted[0].event, "zu-node:sample-state");
+  EXPECT_EQ(fake.emitted[0].payload, "running");
+  EXPECT_EQ(fake.emitted[0].to, std::nullopt);
+  EXPECT_EQ(fake.emitted[1].payload, "update");
+}
+
+TEST_F(Tray, MenuItemsOpenShowAndQuit) {
+  start({.main_visible = false});
+  app.on_menu("compact");
+  EXPECT_TRUE(popover_open());
+  fake.finish();
+  app.on_menu("open");
+  fake.finish();
+  EXPECT_TRUE(fake.window(WindowLabel::main).visible);
+  EXPECT_FALSE(popover_open());
+  app.on_menu("quit");
+  EXPECT_EQ(fake.quit_status, 0);
+}
+
+TEST_F(Tray, EveryEventRemembersTheIconButOnlyAReleasedPrimaryClickActs) {
+  start();
+  for (const auto& event :
+       {click(false), click(true, TrayEvent::Button::secondary), click(true, TrayEvent::Button::middle),
+        TrayEvent{TrayEvent::Kind::double_click, TrayEvent::Button::primary, true, TrayRect{{7, 2, 24, 24}, true}},
+        TrayEvent{TrayEvent::Kind::move, TrayEvent::Button::primary, true, TrayRect{{9, 2, 24, 24}, true}}}) {
+    app.on_tray_event(event);
+    EXPECT_FALSE(popover_open());
+    EXPECT_EQ(app.shell().tray_rect.get(), event.rect);
+  }
+  app.on_tray_event(click());
+  EXPECT_TRUE(popover_open());
+}
+
+TEST_F(Tray, TwoClicksASecondApartOpenThenClose) {
+  start();
+  app.on_tray_event(click());
+  EXPECT_TRUE(popover_open());
+  fake.run_for(1000ms);
+  // the popover kept the focus: the second click hides it
+  app.on_tray_event(click());
+  EXPECT_FALSE(popover_open());
+  fake.run_for(1000ms);
+  app.on_tray_event(click());
+  fake.run_for(1000ms);
+  // this time the click takes the focus first: the popover hides, and the click does not bring it back
+  app.on_focus_lost(WindowLabel::tray);
+  fake.run_for(5ms);
+  app.on_tray_event(click());
+  EXPECT_FALSE(popover_open());
+}
+
+TEST_F(Tray, AClickSoonAfterAFocusLossDoesNotReopen) {
+  start();
+  app.on_tray_event(click());
+  fake.finish();
+  app.on_focus_lost(WindowLabel::tray);
+  fake.run_for(100ms);
+  app.on_tray_event(click());
+  EXPECT_FALSE(popover_open());
+  fake.run_for(300ms);
+  app.on_tray_event(click());
+  EXPECT_TRUE(popover_open());
+}
+
+TEST_F(Tray, NothingOpensWhileAMorphRuns) {
+  start();
+  app.shell().busy = true;
+  app.on_tray_event(click());
+  app.on_menu("compact");
+  app.show_popover();
+  EXPECT_FALSE(popover_open());
+  EXPECT_TRUE(fake.emitted.empty());
+}
+
+TEST_F(Tray, ThePopoverOpensUnderTheIcon) {
+  start();
+  app.on_tray_event(click());
+  fake.finish();
+  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{832, 32, 360, 560}));
+  EXPECT_TRUE(fake.window(WindowLabel::tray).focused);
+}
+
+TEST_F(Tray, WithoutAFrameThePopoverIsJustShown) {
+  start();
+  fake.monitors.clear();
+  fake.window(WindowLabel::tray).frame.reset();
+  app.show_popover();
+  EXPECT_TRUE(popover_open());
+  EXPECT_TRUE(fake.window(WindowLabel::tray).focused);
+  EXPECT_TRUE(fake.emitted.empty());
+}
+
+}  // namespace
+}  // namespace zu::test
