@@ -5,7 +5,7 @@ RESULTS := $(BUILD)/test-results
 PORT ?= 4317
 JOBS ?= 2
 
-.PHONY: all setup build ui shell run dev test e2e typecheck clean
+.PHONY: all setup build ui shell run dev test e2e sanitized typecheck clean
 
 all: build
 
@@ -31,6 +31,11 @@ dev: setup
 e2e: ui
 	node --test tests/e2e/*.test.mjs
 
+# The core and its tests alone, with sanitizers: make sanitized SAN=thread DIR=build-tsan
+sanitized: setup
+	@cmake -S . -B $(DIR) -DZU_SANITIZE=$(SAN) -DZU_BUILD_APP=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(DIR) -j $(JOBS) --target shell_tests
+
 typecheck: setup
 	npx tsc --noEmit -p .
 
@@ -39,6 +44,12 @@ test: build
 	@status=0; \
 	echo "== typecheck"; npx tsc --noEmit -p . || status=1; \
 	echo "== shell (GoogleTest)"; (cd $(BUILD) && ctest --output-on-failure --output-junit test-results/shell.xml) || status=1; \
+	echo "== shell under AddressSanitizer and UndefinedBehaviorSanitizer"; \
+	  $(MAKE) --no-print-directory sanitized SAN=address,undefined DIR=build-asan && \
+	  ZU_STRESS_SEQUENCES=300 build-asan/shell_tests --gtest_brief=1 --gtest_output=xml:$(RESULTS)/shell-asan.xml || status=1; \
+	echo "== morphs under ThreadSanitizer"; \
+	  $(MAKE) --no-print-directory sanitized SAN=thread DIR=build-tsan && \
+	  build-tsan/shell_tests --gtest_brief=1 --gtest_filter='Morph*' --gtest_output=xml:$(RESULTS)/shell-tsan.xml || status=1; \
 	echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \
 	echo "== browser (Chromium)"; node --test --test-reporter=spec --test-reporter-destination=stdout \
 	  --test-reporter=junit --test-reporter-destination=$(RESULTS)/browser.xml tests/e2e/*.test.mjs || status=1; \
@@ -46,4 +57,4 @@ test: build
 	exit $$status
 
 clean:
-	rm -rf $(BUILD) dist
+	rm -rf $(BUILD) build-asan build-tsan dist

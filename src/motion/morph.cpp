@@ -1,6 +1,7 @@
 #include "motion/morph.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "lib/placement.hpp"
 #include "motion/easing.hpp"
@@ -35,16 +36,35 @@ void Morph::emit_morph_end(WindowLabel window) {
   platform_.emit(std::nullopt, "zu-node:morph-end", label_name(window));
 }
 
+void Morph::settle() {
+  if (!unfinished_) return;
+  auto final = std::move(unfinished_);
+  unfinished_ = nullptr;
+  animator_.begin();  // its worker stops without a final step of its own
+  final();
+}
+
+void Morph::run(std::chrono::milliseconds delay, std::chrono::milliseconds duration, Animator::FrameStep frame,
+                Animator::FinalStep final) {
+  settle();
+  const auto generation = animator_.begin();
+  auto shared = std::make_shared<Animator::FinalStep>(std::move(final));
+  unfinished_ = [shared] { (*shared)(); };
+  animator_.animate(generation, delay, duration, std::move(frame), [this, shared] {
+    unfinished_ = nullptr;
+    (*shared)();
+  });
+}
+
 void Morph::open_popover(const Rect& placed) {
+  settle();
   const Rect target = placed;
   platform_.set_alpha(popover, 0);
-  const auto generation = animator_.begin();
 
   if (reduce_motion()) {
     platform_.show(popover);
     platform_.focus(popover);
-    animator_.animate(
-        generation, no_delay, scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(popover, r); },
+    run(no_delay, scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(popover, r); },
         [this] { platform_.set_alpha(popover, 1); });
     return;
   }
@@ -56,8 +76,7 @@ void Morph::open_popover(const Rect& placed) {
   platform_.set_frame(popover, start);
   platform_.show(popover);
   platform_.focus(popover);
-  animator_.animate(
-      generation, no_delay, ms,
+  run(no_delay, ms,
       [this, start, target](double r) {
         const double t = ease_out_cubic(r);
         platform_.set_frame(popover, lerp(start, target, t));
@@ -76,6 +95,7 @@ void Morph::expand(const std::optional<std::string>& page) {
   if (page) platform_.emit(main_window, "zu-node:navigate", *page);
   if (!platform_.has_window(main_window) || !platform_.has_window(popover)) return;
   if (shell_.busy.load()) return;
+  settle();
 
   const bool needs_show = !platform_.visible(main_window).value_or(false) || platform_.minimized(main_window).value_or(false);
   const bool popover_showing = platform_.visible(popover).value_or(false);
@@ -85,14 +105,12 @@ void Morph::expand(const std::optional<std::string>& page) {
   if (m && t && needs_show && popover_showing) {
     shell_.busy.store(true);
     const Rect main_frame = *m, tray_frame = *t;
-    const auto generation = animator_.begin();
 
     if (reduce_motion()) {
       platform_.set_alpha(main_window, 0);
       platform_.show(main_window);
       platform_.focus(main_window);
-      animator_.animate(
-          generation, no_delay, scaled(MorphTiming::fade),
+      run(no_delay, scaled(MorphTiming::fade),
           [this](double r) {
             platform_.set_alpha(main_window, r);
             platform_.set_alpha(popover, 1 - r);
@@ -114,8 +132,7 @@ void Morph::expand(const std::optional<std::string>& page) {
     platform_.set_alpha(main_window, 0);
     platform_.show(main_window);
     platform_.focus(main_window);
-    animator_.animate(
-        generation, MorphTiming::lead, ms,
+    run(MorphTiming::lead, ms,
         [this, main_frame, tray_frame](double r) {
           const Rect c = lerp(tray_frame, main_frame, ease_in_out_cubic(r));
           platform_.set_frame(main_window, c);
@@ -148,8 +165,7 @@ void Morph::expand(const std::optional<std::string>& page) {
   platform_.unminimize(main_window);
   platform_.show(main_window);
   platform_.focus(main_window);
-  animator_.animate(
-      animator_.begin(), no_delay, scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(main_window, r); },
+  run(no_delay, scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(main_window, r); },
       [this] { platform_.set_alpha(main_window, 1); });
 }
 
@@ -162,6 +178,7 @@ void Morph::collapse() {
 
   if (!platform_.has_window(main_window)) return;
   if (shell_.busy.load()) return;
+  settle();
   if (!platform_.visible(main_window).value_or(false)) return;
   const bool blocked = platform_.fullscreen(main_window).value_or(false) || platform_.minimized(main_window).value_or(false);
   const auto m = platform_.frame(main_window);
@@ -173,11 +190,9 @@ void Morph::collapse() {
 
   shell_.busy.store(true);
   const Rect main_frame = *m;
-  const auto generation = animator_.begin();
 
   if (!target || reduce_motion()) {
-    animator_.animate(
-        generation, no_delay, scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(main_window, 1 - r); },
+    run(no_delay, scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(main_window, 1 - r); },
         [this] {
           platform_.set_alpha(main_window, 0);
           platform_.hide(main_window);
@@ -191,8 +206,7 @@ void Morph::collapse() {
   const auto ms = scaled(MorphTiming::collapse);
   emit_morph(main_window, "collapse", main_frame.width, main_frame.height, ms);
   platform_.set_traffic_lights_hidden(main_window, true);
-  animator_.animate(
-      generation, MorphTiming::lead, ms,
+  run(MorphTiming::lead, ms,
       [this, main_frame, aim](double r) {
         platform_.set_frame(main_window, lerp(main_frame, aim, ease_in_out_cubic(r)));
         // the window fades only in the last 55 % of the time

@@ -36,6 +36,12 @@ class Morph {
   std::chrono::milliseconds scaled(std::chrono::milliseconds duration) const;
 
  private:
+  // Starts an animation. One still running is first brought to its end state, so a
+  // window is never left half faded or half moved when a newer animation takes over.
+  void run(std::chrono::milliseconds delay, std::chrono::milliseconds duration, Animator::FrameStep frame,
+           Animator::FinalStep final);
+  void settle();
+
   void emit_morph(WindowLabel window, std::string_view kind, double width, double height,
                   std::chrono::milliseconds ms);
   void emit_morph_end(WindowLabel window);
@@ -43,6 +49,7 @@ class Morph {
   Platform& platform_;
   Shell& shell_;
   Animator& animator_;
+  Animator::FinalStep unfinished_;  // the final step of the animation that is running
 };
 
 }  // namespace zu

@@ -246,7 +246,7 @@ TEST_F(MorphTest, CollapseDuringAnExpandDoesNothing) {
   EXPECT_EQ(fake.emitted.size(), 2u);
 }
 
-TEST_F(MorphTest, ASupersededAnimationsFinalStepDoesNothing) {
+TEST_F(MorphTest, ASupersededAnimationEndsAtOnceAndNeverAgain) {
   fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
   start({.main_visible = false});
   fake.window(WindowLabel::main).frame = main_frame;
@@ -256,7 +256,19 @@ TEST_F(MorphTest, ASupersededAnimationsFinalStepDoesNothing) {
   fake.finish();
   std::vector<std::string> ends;
   for (const auto& e : events("zu-node:morph-end")) ends.push_back(e.payload);
-  EXPECT_EQ(ends, std::vector<std::string>{"main"});
+  // the popover's open was brought to its end when the expand began, not left half done
+  EXPECT_EQ(ends, (std::vector<std::string>{"tray", "main"}));
+  EXPECT_EQ(since(fake.start(), events("zu-node:morph-end")[0].at), 50ms);
+}
+
+TEST_F(MorphTest, APopoverOpenedDuringAFadeLeavesTheMainWindowOpaque) {
+  start({.main_visible = false});
+  app.morph().expand(std::nullopt);  // a plain fade-in
+  fake.run_for(16ms);
+  app.show_popover();  // takes over before the fade ends
+  fake.finish();
+  EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
+  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
 }
 
 TEST_F(MorphTest, AFailedWorkerEndsTheProcess) {

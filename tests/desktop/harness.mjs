@@ -1,0 +1,488 @@
+// Runs the real desktop binaries on a private X display: Xvfb with openbox as the window
+// manager, one per test file, and for every test its own app process, D-Bus session bus and
+// data directories. Everything started here is stopped here, by process group, and every
+// wait is a bounded poll.
+import assert from 'node:assert/strict';
+import { execFile, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { deflateSync } from 'node:zlib';
+import { after, before } from 'node:test';
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+/** Where the binaries under test are: `ZU_BIN_DIR` (relative to the working directory), or build/. */
+export const binDir = resolve(process.env.ZU_BIN_DIR || join(repoRoot, 'build'));
+export const shotsDir = resolve(process.env.ZU_SHOTS_DIR || join(repoRoot, 'build', 'desktop-shots'));
+
+export const screen = { width: 1920, height: 1080 };
+export const title = 'ZU Rozi';
+
+/** The path of a built binary, or a failed assertion that says how to build it. */
+export function binary(name) {
+  const path = join(binDir, name);
+  assert.ok(existsSync(path), `${path} is missing: build it first (cmake --build <dir> --target ${name}), or set ZU_BIN_DIR`);
+  return path;
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/**
+ * Calls `check` until it returns something other than undefined/false, at most `timeout` ms.
+ * On time-out it fails with `message` and the last value or error seen.
+ */
+export async function poll(check, { timeout = 10_000, interval = 100, message = 'condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value !== undefined && value !== false) return value;
+      last = value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() >= deadline) {
+      const seen = last instanceof Error ? last.message : JSON.stringify(last);
+      throw new Error(`timed out after ${timeout} ms waiting for ${message} (last seen: ${seen})`);
+    }
+    await sleep(interval);
+  }
+}
+
+/** Runs a short command and answers its stdout; fails with its stderr. */
+export function run(command, args, { env = {}, timeout = 10_000, encoding = 'utf8', maxBuffer = 64 << 20 } = {}) {
+  return new Promise((resolveRun, reject) => {
+    execFile(
+      command,
+      args,
+      { env: { ...process.env, ...env }, timeout, encoding, maxBuffer, killSignal: 'SIGKILL' },
+      (error, stdout, stderr) => {
+        if (error) {
+          error.message = `${command} ${args.join(' ')}: ${error.message}\n${stderr}`;
+          error.stdout = stdout;
+          reject(error);
+        } else resolveRun(stdout);
+      },
+    );
+  });
+}
+
+/**
+ * A started process in its own process group, so that stopping it also ends the helper
+ * processes it started (WebKit's web and network processes).
+ */
+class Child {
+  constructor(command, args, { env, cwd, extraPipes = 0 } = {}) {
+    this.command = command;
+    this.stdout = '';
+    this.stderr = '';
+    const stdio = ['ignore', 'pipe', 'pipe', ...Array(extraPipes).fill('pipe')];
+    this.process = spawn(command, args, { env, cwd, stdio, detached: true });
+    this.pid = this.process.pid;
+    this.process.stdout.setEncoding('utf8').on('data', (chunk) => (this.stdout += chunk));
+    this.process.stderr.setEncoding('utf8').on('data', (chunk) => (this.stderr += chunk));
+    this.exit = null;
+    this.exited = new Promise((done) => {
+      this.process.on('error', (error) => {
+        this.exit = { code: null, signal: null, error };
+        done(this.exit);
+      });
+      this.process.on('exit', (code, signal) => {
+        this.exit = { code, signal };
+        done(this.exit);
+      });
+    });
+  }
+
+  get running() {
+    return this.exit === null;
+  }
+
+  /** Waits for the exit, at most `timeout` ms; answers the exit or null. */
+  async waitExit(timeout) {
+    let timer;
+    const late = new Promise((done) => (timer = setTimeout(() => done(null), timeout)));
+    try {
+      return await Promise.race([this.exited, late]);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  /** Ends the whole process group: TERM, then KILL when it lingers. */
+  async stop() {
+    const signalGroup = (signal) => {
+      try {
+        process.kill(-this.pid, signal);
+      } catch {
+        // the group is gone already
+      }
+    };
+    if (this.pid === undefined) return;
+    signalGroup('SIGTERM');
+    if (!(await this.waitExit(3000))) {
+      signalGroup('SIGKILL');
+      await this.waitExit(3000);
+    }
+    // helpers of an already-exited leader may still hold the group
+    signalGroup('SIGKILL');
+  }
+}
+
+/** Reads the first line a child writes to one of its pipes, at most `timeout` ms. */
+function firstLine(stream, child, timeout, what) {
+  return new Promise((resolveLine, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error(`${what} did not answer within ${timeout} ms: ${child.stderr}`)), timeout);
+    stream.setEncoding('utf8');
+    stream.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        resolveLine(text.slice(0, text.indexOf('\n')).trim());
+      }
+    });
+    child.exited.then((exit) => {
+      clearTimeout(timer);
+      reject(new Error(`${what} exited early (${JSON.stringify(exit)}): ${child.stderr}`));
+    });
+  });
+}
+
+/** The base environment of every child: nothing from the caller's desktop session. */
+function cleanEnv(extra) {
+  const env = { ...process.env };
+  for (const name of Object.keys(env)) {
+    if (/^(DISPLAY|WAYLAND_DISPLAY|DBUS_|XDG_|GDK_|GTK_|ZU_|SESSION_MANAGER|XAUTHORITY)/.test(name)) delete env[name];
+  }
+  return {
+    ...env,
+    // no accessibility bus, settings daemon or virtual file systems: nothing the bus would start
+    NO_AT_BRIDGE: '1',
+    GSETTINGS_BACKEND: 'memory',
+    GIO_USE_VFS: 'local',
+    ...extra,
+  };
+}
+
+/**
+ * A private X display: Xvfb picks a free display number itself (-displayfd), openbox
+ * manages its windows.
+ */
+export async function startDesktop() {
+  const dir = mkdtempSync(join(tmpdir(), 'zu-desktop-'));
+  const home = join(dir, 'home');
+  mkdirSync(home);
+  const started = [];
+  const desktop = { dir, display: '', started };
+  try {
+    const xvfb = new Child(
+      'Xvfb',
+      ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp', '-noreset'],
+      { env: cleanEnv({ HOME: home }), extraPipes: 1 },
+    );
+    started.push(xvfb);
+    const number = await firstLine(xvfb.process.stdio[3], xvfb, 10_000, 'Xvfb');
+    assert.match(number, /^\d+$/, `Xvfb gave no display number: ${number}`);
+    desktop.display = `:${number}`;
+
+    const wmEnv = cleanEnv({
+      DISPLAY: desktop.display,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, '.config'),
+      XDG_CACHE_HOME: join(home, '.cache'),
+      XDG_DATA_HOME: join(home, '.local/share'),
+    });
+    const openbox = new Child('openbox', ['--sm-disable'], { env: wmEnv });
+    started.push(openbox);
+    // ready once it has claimed the screen and announced itself as the window manager
+    await poll(
+      async () => {
+        if (!openbox.running) throw new Error(`openbox exited: ${openbox.stderr}`);
+        const check = await x(desktop, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']);
+        const id = check.match(/window id # (0x[0-9a-f]+)/)?.[1];
+        if (!id) return false;
+        return /"Openbox"/.test(await x(desktop, 'xprop', ['-id', id, '_NET_WM_NAME']));
+      },
+      { timeout: 10_000, message: `openbox to manage ${desktop.display}` },
+    );
+    return desktop;
+  } catch (error) {
+    await stopDesktop(desktop);
+    throw error;
+  }
+}
+
+export async function stopDesktop(desktop) {
+  for (const child of [...desktop.started].reverse()) await child.stop();
+  rmSync(desktop.dir, { recursive: true, force: true });
+}
+
+/** Registers before/after hooks for the calling test file; answers the live desktop. */
+export function useDesktop() {
+  const holder = {};
+  before(async () => Object.assign(holder, await startDesktop()));
+  after(async () => {
+    if (holder.started) await stopDesktop(holder);
+  });
+  return holder;
+}
+
+/** Runs an X client against the desktop's display. */
+export function x(desktop, command, args, options = {}) {
+  return run(command, args, { ...options, env: { DISPLAY: desktop.display, ...options.env } });
+}
+
+/**
+ * Fresh per-test state: XDG and home directories in a new temporary folder, and a private
+ * D-Bus session bus (the app's single-instance check lives on it). The bus has no service
+ * directories, so it never starts anything of its own.
+ */
+export async function startSession(desktop) {
+  const dir = mkdtempSync(join(tmpdir(), 'zu-session-'));
+  const paths = {
+    HOME: join(dir, 'home'),
+    XDG_DATA_HOME: join(dir, 'data'),
+    XDG_CACHE_HOME: join(dir, 'cache'),
+    XDG_CONFIG_HOME: join(dir, 'config'),
+    XDG_RUNTIME_DIR: join(dir, 'runtime'),
+  };
+  for (const path of Object.values(paths)) mkdirSync(path, { mode: 0o700 });
+  const config = join(dir, 'bus.conf');
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${dir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  const bus = new Child('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
+    env: cleanEnv({ HOME: paths.HOME }),
+  });
+  const session = { dir, paths, bus, apps: [], env: null };
+  try {
+    const address = await firstLine(bus.process.stdout, bus, 10_000, 'dbus-daemon');
+    assert.match(address, /^unix:/);
+    session.env = cleanEnv({ ...paths, DISPLAY: desktop.display, DBUS_SESSION_BUS_ADDRESS: address });
+  } catch (error) {
+    await bus.stop();
+    rmSync(dir, { recursive: true, force: true });
+    throw error;
+  }
+  return session;
+}
+
+export async function stopSession(session) {
+  for (const app of session.apps) await app.stop();
+  await session.bus.stop();
+  rmSync(session.dir, { recursive: true, force: true });
+}
+
+/**
+ * A session for one test, stopped when the test ends (whatever its outcome).
+ * `t` is the test's context.
+ */
+export async function sessionFor(t, desktop) {
+  const session = await startSession(desktop);
+  t.after(() => stopSession(session));
+  return session;
+}
+
+/** Starts a binary in the session; the session stops it at the latest when it ends. */
+export function launch(session, name, args = []) {
+  const app = new Child(binary(name), args, { env: session.env, cwd: session.paths.HOME });
+  session.apps.push(app);
+  return app;
+}
+
+/** Runs a binary with nothing but a clean environment (no display, no bus) and waits for it. */
+export async function runDetached(name, args, { timeout = 10_000 } = {}) {
+  const child = new Child(binary(name), args, { env: cleanEnv({}) });
+  const exit = await child.waitExit(timeout);
+  if (!exit) await child.stop();
+  return { exit, stdout: child.stdout, stderr: child.stderr };
+}
+
+/** Answers the exit of a process within `timeout` ms, or fails saying what was expected. */
+export async function expectExit(app, timeout, expected) {
+  const exit = await app.waitExit(timeout);
+  assert.ok(exit, `${expected}: the process was still running after ${timeout} ms\nstderr: ${app.stderr}`);
+  return exit;
+}
+
+// ---- windows ----
+
+/** Geometry and state of one X window, from xwininfo. */
+export async function windowInfo(desktop, id) {
+  const text = await x(desktop, 'xwininfo', ['-id', String(id)]);
+  const number = (label) => Number(text.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
+  return {
+    id: String(id),
+    name: text.match(/^xwininfo: Window id: \S+ (?:"(.*)"|\(has no name\))/m)?.[1] ?? null,
+    x: number('Absolute upper-left X'),
+    y: number('Absolute upper-left Y'),
+    width: number('Width'),
+    height: number('Height'),
+    mapState: text.match(/Map State: (\w+)/)[1],
+  };
+}
+
+/** Every top-level window of a process that carries the app's title, mapped or not. */
+export async function appWindows(desktop, pid) {
+  let ids;
+  try {
+    ids = (await x(desktop, 'xdotool', ['search', '--all', '--pid', String(pid), '--name', `^${title}$`]))
+      .split('\n')
+      .filter(Boolean);
+  } catch (error) {
+    // xdotool answers 1 when nothing matches
+    if (error.code === 1 && !error.stdout) return [];
+    throw error;
+  }
+  const windows = [];
+  for (const id of ids) {
+    try {
+      windows.push(await windowInfo(desktop, id));
+    } catch {
+      // destroyed between the search and the query
+    }
+  }
+  return windows;
+}
+
+/** The app's windows that are on screen (mapped, with mapped ancestors). */
+export async function viewable(desktop, pid) {
+  return (await appWindows(desktop, pid)).filter((w) => w.mapState === 'IsViewable');
+}
+
+/** Polls until the process shows exactly `count` viewable windows and answers them. */
+export function waitViewable(desktop, app, count, message) {
+  return poll(
+    async () => {
+      if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
+      const shown = await viewable(desktop, app.pid);
+      return shown.length === count && shown;
+    },
+    { timeout: 15_000, message },
+  );
+}
+
+/** Named X properties of a window, as raw xprop lines keyed by name. */
+export async function properties(desktop, id, names) {
+  const text = await x(desktop, 'xprop', ['-id', String(id), ...names]);
+  const found = {};
+  for (const name of names) {
+    const line = text.split('\n').find((l) => l.startsWith(`${name}(`) || l.startsWith(`${name}:`));
+    found[name] = line && !/not found\.$/.test(line) ? line.slice(line.indexOf('=') + 1).trim() : null;
+  }
+  return found;
+}
+
+/** Left, right, top and bottom decoration widths the window manager put around a window. */
+export async function frameExtents(desktop, id) {
+  const { _NET_FRAME_EXTENTS: value } = await properties(desktop, id, ['_NET_FRAME_EXTENTS']);
+  assert.ok(value, `window ${id} has no _NET_FRAME_EXTENTS`);
+  const [left, right, top, bottom] = value.split(',').map(Number);
+  return { left, right, top, bottom };
+}
+
+/** Asks the window manager to close a window, as its close button would. */
+export function requestClose(desktop, id) {
+  return x(desktop, 'wmctrl', ['-i', '-c', String(id)]);
+}
+
+// ---- screenshots ----
+
+/** The pixels of a window as it is on screen: { width, height, rgb } with 3 bytes a pixel. */
+export async function capture(desktop, id) {
+  const { width, height } = await windowInfo(desktop, id);
+  const rgb = await x(desktop, 'import', ['-window', String(id), '-depth', '8', 'rgb:-'], { encoding: 'buffer' });
+  assert.equal(rgb.length, width * height * 3, `import gave ${rgb.length} bytes for a ${width}×${height} window`);
+  return { width, height, rgb };
+}
+
+export const pixel = (image, px, py) => {
+  const i = (py * image.width + px) * 3;
+  return [image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]];
+};
+
+export function distinctColours(image) {
+  const seen = new Set();
+  for (let i = 0; i < image.rgb.length; i += 3) seen.add((image.rgb[i] << 16) | (image.rgb[i + 1] << 8) | image.rgb[i + 2]);
+  return seen.size;
+}
+
+/** The pixels within `radius` of (cx, cy) whose colour is within `tolerance` of `rgb` on every channel. */
+export function pixelsNear(image, cx, cy, radius, [r, g, b], tolerance = 24) {
+  const hits = [];
+  for (let py = Math.max(0, cy - radius); py <= Math.min(image.height - 1, cy + radius); py++) {
+    for (let px = Math.max(0, cx - radius); px <= Math.min(image.width - 1, cx + radius); px++) {
+      const [pr, pg, pb] = pixel(image, px, py);
+      if (Math.abs(pr - r) <= tolerance && Math.abs(pg - g) <= tolerance && Math.abs(pb - b) <= tolerance)
+        hits.push([px, py]);
+    }
+  }
+  return hits;
+}
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const tail = Buffer.alloc(4);
+  tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, tail]);
+}
+
+/** Saves a capture as an 8-bit RGB PNG under the screenshots folder; answers its path. */
+export function savePng(image, name) {
+  mkdirSync(shotsDir, { recursive: true });
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(image.width, 0);
+  header.writeUInt32BE(image.height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const stride = image.width * 3;
+  const raw = Buffer.alloc((stride + 1) * image.height);
+  for (let row = 0; row < image.height; row++) image.rgb.copy(raw, row * (stride + 1) + 1, row * stride, (row + 1) * stride);
+  const png = Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(raw)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+  const path = join(shotsDir, name);
+  writeFileSync(path, png);
+  return path;
+}
+
+/** Saves what a window shows, for a failure message; never fails itself. */
+export async function shotForFailure(desktop, id, name) {
+  try {
+    return savePng(await capture(desktop, id), name);
+  } catch (error) {
+    return `(no screenshot: ${error.message.split('\n')[0]})`;
+  }
+}

@@ -1,0 +1,169 @@
+// Which windows the app puts on screen for each launch flag, and how the window manager
+// sees them: size, place, decorations and the popover's window hints.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import {
+  appWindows,
+  capture,
+  distinctColours,
+  frameExtents,
+  launch,
+  pixelsNear,
+  poll,
+  properties,
+  savePng,
+  screen,
+  sessionFor,
+  useDesktop,
+  viewable,
+  waitViewable,
+  x,
+} from './harness.mjs';
+
+const desktop = useDesktop();
+
+/**
+ * Setup has run to its end once the tray icon's window exists: the icon is made after both
+ * app windows, and only the compact popover is shown after it.
+ */
+async function waitForSetup(app) {
+  await poll(
+    async () => {
+      if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
+      return (await appWindows(desktop, app.pid)).some((w) => w.width === 16 && w.height === 16);
+    },
+    { timeout: 15_000, message: "the tray icon's window (the end of setup)" },
+  );
+}
+
+/** Nothing of the app comes on screen for a while after setup. */
+async function assertNothingShown(app, ms = 1200) {
+  const until = Date.now() + ms;
+  while (Date.now() < until) {
+    const shown = await viewable(desktop, app.pid);
+    assert.deepEqual(shown, [], 'no window of the app should be on screen');
+    await new Promise((done) => setTimeout(done, 150));
+  }
+  assert.ok(app.running, `the app exited: ${app.stderr}`);
+}
+
+async function assertMainWindow(window) {
+  assert.equal(window.width, 1280, 'main window client width');
+  assert.equal(window.height, 800, 'main window client height');
+  const frame = await frameExtents(desktop, window.id);
+  assert.ok(frame.top > 0, `the main window is decorated by the window manager (extents ${JSON.stringify(frame)})`);
+  // GTK centres the client area and the window manager hangs its frame from there, so
+  // the client's centre may sit off the screen's by up to the frame's own size
+  const dx = window.x + window.width / 2 - screen.width / 2;
+  const dy = window.y + window.height / 2 - screen.height / 2;
+  assert.ok(
+    Math.abs(dx) <= frame.left + frame.right + 1 && Math.abs(dy) <= frame.top + frame.bottom + 1,
+    `the main window is centred on the ${screen.width}×${screen.height} screen (client at ${window.x},${window.y}, off by ${dx},${dy})`,
+  );
+  const hints = await properties(desktop, window.id, ['WM_CLASS', '_NET_WM_STATE']);
+  assert.equal(hints.WM_CLASS, '"zu-rozi", "Zu-rozi"');
+  const normal = await normalHints(window.id);
+  assert.match(normal, /minimum size: 1024 by 700/, `minimum size hint:\n${normal}`);
+  assert.doesNotMatch(hints._NET_WM_STATE ?? '', /ABOVE|SKIP_TASKBAR|STICKY/, 'the main window is an ordinary window');
+}
+
+const normalHints = (id) => x(desktop, 'xprop', ['-id', id, 'WM_NORMAL_HINTS']);
+
+async function assertPopover(app, window) {
+  // the popover opens with a short scale-in: wait for its final size and place
+  const placed = await poll(
+    async () => {
+      const [shown] = await viewable(desktop, app.pid);
+      return shown && shown.id === window.id && shown.width === 360 && shown;
+    },
+    { timeout: 5000, message: 'the popover to reach its width of 360' },
+  );
+  assert.ok(placed.height >= 320 && placed.height <= 640, `popover height ${placed.height} within 320…640`);
+  // no tray host here, so it goes to the top-right corner of the work area, 8 px in
+  assert.equal(placed.x, screen.width - 360 - 8, 'popover x: 8 px in from the right edge');
+  assert.equal(placed.y, 8, 'popover y: 8 px below the top edge');
+  assert.deepEqual(await frameExtents(desktop, window.id), { left: 0, right: 0, top: 0, bottom: 0 }, 'undecorated');
+  const hints = await properties(desktop, window.id, ['_NET_WM_STATE', '_NET_WM_DESKTOP']);
+  assert.match(hints._NET_WM_STATE ?? '', /_NET_WM_STATE_ABOVE/, 'kept above');
+  assert.match(hints._NET_WM_STATE ?? '', /_NET_WM_STATE_SKIP_TASKBAR/, 'left out of the task bar');
+  assert.ok(
+    /_NET_WM_STATE_STICKY/.test(hints._NET_WM_STATE ?? '') || hints._NET_WM_DESKTOP === '4294967295',
+    `on every workspace (state ${hints._NET_WM_STATE}, desktop ${hints._NET_WM_DESKTOP})`,
+  );
+  const normal = await normalHints(window.id);
+  const min = normal.match(/minimum size: (\d+) by (\d+)/);
+  const max = normal.match(/maximum size: (\d+) by (\d+)/);
+  assert.ok(min && max && min[1] === '360' && max[1] === '360', `the popover is not resizable:\n${normal}`);
+}
+
+const mainCases = [
+  { args: [], why: 'no flag' },
+  { args: ['--compact=1'], why: 'the compact flag with a value is not the flag' },
+  { args: ['-compact'], why: 'the compact flag with one dash is not the flag' },
+  { args: ['--Hidden', 'hidden', '--hidden='], why: 'look-alikes of the hidden flag' },
+];
+
+for (const { args, why } of mainCases) {
+  test(`${args.join(' ') || 'no arguments'}: only the main window, 1280×800, centred (${why})`, async (t) => {
+    const session = await sessionFor(t, desktop);
+    const app = launch(session, 'zu-rozi', args);
+    const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
+    await assertMainWindow(main);
+    await waitForSetup(app);
+    assert.deepEqual(
+      (await viewable(desktop, app.pid)).map((w) => w.id),
+      [main.id],
+      'the popover stays hidden',
+    );
+  });
+}
+
+const compactCases = [['--compact'], ['--compact', '--hidden'], ['--hidden', '--compact'], ['--reduce-motion', '--compact']];
+
+for (const args of compactCases) {
+  test(`${args.join(' ')}: only the popover, 360 wide, at the top right`, async (t) => {
+    const session = await sessionFor(t, desktop);
+    const app = launch(session, 'zu-rozi', args);
+    await waitForSetup(app);
+    const [popover] = await waitViewable(desktop, app, 1, 'the popover to come up');
+    await assertPopover(app, popover);
+    const shown = await viewable(desktop, app.pid);
+    assert.deepEqual(
+      shown.map((w) => w.id),
+      [popover.id],
+      'the main window stays hidden',
+    );
+  });
+}
+
+test('--hidden: nothing on screen, the app keeps running in the tray', async (t) => {
+  const session = await sessionFor(t, desktop);
+  const app = launch(session, 'zu-rozi', ['--hidden']);
+  await waitForSetup(app);
+  await assertNothingShown(app);
+});
+
+test('the main window shows the interface: a screenshot has the running state’s orange switch', async (t) => {
+  const session = await sessionFor(t, desktop);
+  const app = launch(session, 'zu-rozi');
+  const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
+  // the state pill's switch, near the top-right corner of the 1280-wide page
+  const orange = [0xff, 0x69, 0x00];
+  let image;
+  try {
+    image = await poll(
+      async () => {
+        const shot = await capture(desktop, main.id);
+        return pixelsNear(shot, 1175, 28, 12, orange).length >= 20 && shot;
+      },
+      { timeout: 15_000, interval: 250, message: 'the orange switch (#ff6900) near x=1175, y=28 of the main window' },
+    );
+  } catch (error) {
+    const path = savePng(await capture(desktop, main.id), 'main-window-failed.png');
+    error.message += `\nscreenshot: ${path}`;
+    throw error;
+  }
+  const path = savePng(image, 'main-window.png');
+  t.diagnostic(`screenshot: ${path}`);
+  assert.ok(distinctColours(image) >= 50, `the page is not blank: ${distinctColours(image)} colours in ${path}`);
+});

@@ -1,0 +1,104 @@
+// The app lives in the tray: closing its main window hides it without ending the process,
+// and launching the app again (one instance per session bus) brings the window back.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import {
+  appWindows,
+  expectExit,
+  launch,
+  poll,
+  requestClose,
+  sessionFor,
+  useDesktop,
+  viewable,
+  waitViewable,
+  windowInfo,
+} from './harness.mjs';
+
+const desktop = useDesktop();
+
+/** Launches the app a second time in the same session and expects it to hand over and exit 0. */
+async function launchAgain(session) {
+  const second = launch(session, 'zu-rozi');
+  const exit = await expectExit(second, 10_000, 'a second launch hands over to the running app and exits');
+  assert.deepEqual(exit, { code: 0, signal: null }, `second launch: ${second.stderr}`);
+  return second;
+}
+
+function waitMapState(id, state, message) {
+  return poll(async () => (await windowInfo(desktop, id)).mapState === state, { timeout: 5000, message });
+}
+
+test('closing the main window hides it and the app stays; a second launch brings it back', async (t) => {
+  const session = await sessionFor(t, desktop);
+  const app = launch(session, 'zu-rozi');
+  const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
+
+  await requestClose(desktop, main.id);
+  await waitMapState(main.id, 'IsUnMapped', 'the main window to be hidden after a close request');
+  assert.equal(await app.waitExit(800), null, `the app must keep running after its window closed: ${app.stderr}`);
+  assert.deepEqual(await viewable(desktop, app.pid), [], 'nothing of the app left on screen');
+
+  await launchAgain(session);
+  const [back] = await waitViewable(desktop, app, 1, 'the main window to come back after a second launch');
+  assert.equal(back.id, main.id, 'the same main window comes back, not a new one');
+  assert.ok(app.running, 'the first app is still the one running');
+  // the window may still be fading in: wait for its size to settle
+  const settled = await poll(
+    async () => {
+      const now = await windowInfo(desktop, main.id);
+      return now.width === 1280 && now.height === 800 && now;
+    },
+    { timeout: 3000, message: 'the main window to be 1280×800 again' },
+  );
+  assert.ok(settled, 'size restored');
+});
+
+// The collapse morph moves the window onto the tray icon before hiding it; its frame must
+// be put back for the next showing. The reduced-motion collapse only fades.
+const placeCases = [
+  { args: [], todo: 'the app reopens the window where the collapse morph left it (see the desktop suite report)' },
+  { args: ['--reduce-motion'] },
+];
+
+for (const { args, todo } of placeCases) {
+  test(`${args.join(' ') || 'no flag'}: after a close, a second launch shows the main window where it was`, { todo }, async (t) => {
+    const session = await sessionFor(t, desktop);
+    const app = launch(session, 'zu-rozi', args);
+    const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
+    await requestClose(desktop, main.id);
+    await waitMapState(main.id, 'IsUnMapped', 'the main window to be hidden after a close request');
+    await launchAgain(session);
+    await waitMapState(main.id, 'IsViewable', 'the main window to come back after a second launch');
+    const back = await poll(
+      async () => {
+        const now = await windowInfo(desktop, main.id);
+        return now.width === 1280 && now.height === 800 && now;
+      },
+      { timeout: 3000, message: 'the main window to be 1280×800 again' },
+    );
+    assert.deepEqual({ x: back.x, y: back.y }, { x: main.x, y: main.y }, 'the main window comes back at its old place');
+  });
+}
+
+test('a second launch brings up the main window of an app started --hidden', async (t) => {
+  const session = await sessionFor(t, desktop);
+  const app = launch(session, 'zu-rozi', ['--hidden']);
+  // setup has run once the tray icon's window exists
+  await poll(async () => (await appWindows(desktop, app.pid)).some((w) => w.width === 16 && w.height === 16), {
+    timeout: 15_000,
+    message: "the tray icon's window",
+  });
+  assert.deepEqual(await viewable(desktop, app.pid), [], 'nothing on screen before the second launch');
+  await launchAgain(session);
+  const [main] = await waitViewable(desktop, app, 1, 'the main window to come up after a second launch');
+  assert.deepEqual([main.width, main.height], [1280, 800]);
+});
+
+test('apps on separate session buses do not see each other', async (t) => {
+  const first = launch(await sessionFor(t, desktop), 'zu-rozi', ['--hidden']);
+  const second = launch(await sessionFor(t, desktop), 'zu-rozi');
+  await waitViewable(desktop, second, 1, 'the second app to open its own main window');
+  assert.ok(first.running && second.running, 'both keep running');
+  assert.deepEqual(await viewable(desktop, first.pid), [], 'the first app stays hidden');
+});
