@@ -14,6 +14,7 @@
 #include <string>
 
 #include "lib/assets.hpp"
+#include "platform/gtk/gtk_sni.hpp"
 #include "platform/platform.hpp"
 
 namespace zu {
@@ -111,6 +112,8 @@ class GtkPlatform final : public Platform {
   void on_page_message(JSCValue* value, WebKitScriptMessageReply* reply);
   GtkWidget* build_menu(const std::vector<MenuItem>& items);
   void tray_event(TrayEvent event);
+  bool create_status_icon(std::string* error);
+  bool create_notifier_item(GDBusConnection* bus, const std::vector<MenuItem>& menu, std::string* error);
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -128,6 +131,7 @@ class GtkPlatform final : public Platform {
   WebKitWebView* first_view_ = nullptr;
   std::map<WindowLabel, Window> windows_;
 
+  std::unique_ptr<SniTray> notifier_item_;
   Ref<GtkStatusIcon> status_icon_;
   GtkWidget* tray_menu_ = nullptr;
   std::string tooltip_;

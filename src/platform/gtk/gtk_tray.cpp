@@ -1,5 +1,7 @@
-// The tray icon as an XEmbed status icon, for panels that embed one.
+// The tray icon: a StatusNotifierItem where a watcher is on the session bus, an XEmbed
+// status icon for the panels that embed one otherwise.
 #include <cmath>
+#include <fstream>
 
 #include "lib/app.hpp"
 #include "lib/config.hpp"
@@ -14,8 +16,11 @@ namespace {
 constexpr int icon_size = 44;
 constexpr double mark_box = 30;
 
-// The product mark in `rgba`, filling the central 30 × 30 pixels of a 44 × 44 image.
-GdkPixbuf* render_mark(const GdkRGBA& rgba) {
+constexpr const char* symbolic_name = "zu-rozi-symbolic";
+
+// The product mark filling the central 30 × 30 pixels of a 44 × 44 image: white with
+// a dark edge, so it reads on light and dark panels alike (panels here do not recolour).
+cairo_surface_t* draw_mark() {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, icon_size, icon_size);
   cairo_t* cr = cairo_create(surface);
   const double scale = mark_box / std::max(mark_width, mark_height);
@@ -37,13 +42,52 @@ GdkPixbuf* render_mark(const GdkRGBA& rgba) {
         break;
     }
   }
-  gdk_cairo_set_source_rgba(cr, &rgba);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_fill(cr);
+  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.85);
+  cairo_set_line_width(cr, 1.2 / scale);
+  cairo_stroke(cr);
   cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+GdkPixbuf* mark_pixbuf() {
+  cairo_surface_t* surface = draw_mark();
   GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, icon_size, icon_size);
   cairo_surface_destroy(surface);
   return pixbuf;
+}
+
+// The mark as a notifier item's pixmap: ARGB, one 32-bit big-endian word a pixel.
+GVariant* mark_pixmap() {
+  cairo_surface_t* surface = draw_mark();
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::vector<guchar> argb;
+  argb.reserve(icon_size * icon_size * 4);
+  for (int y = 0; y < icon_size; ++y) {
+    for (int x = 0; x < icon_size; ++x) {
+      const auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+      for (int shift : {24, 16, 8, 0}) argb.push_back(static_cast<guchar>(pixel >> shift));
+    }
+  }
+  cairo_surface_destroy(surface);
+  GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+  GVariant* image = g_variant_new("(ii@ay)", icon_size, icon_size, bytes);
+  return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &image, 1);
+}
+
+// The mark as a symbolic icon in a theme folder of our own, for hosts that draw by name.
+std::string write_symbolic_icon(const std::string& cache_dir) {
+  const std::string theme = cache_dir + "/icons";
+  const std::string folder = theme + "/hicolor/scalable/apps";
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return {};
+  std::ofstream(folder + "/" + symbolic_name + ".svg")
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30.001 32\" width=\"16\" height=\"16\">"
+      << "<path fill=\"#bebebe\" d=\"" << mark_path() << "\"/></svg>\n";
+  return theme;
 }
 
 std::optional<TrayRect> status_icon_rect(GtkStatusIcon* icon) {
@@ -88,7 +132,31 @@ GtkWidget* GtkPlatform::build_menu(const std::vector<MenuItem>& items) {
 bool GtkPlatform::create_tray(const std::vector<MenuItem>& menu, std::string* error) {
   tray_menu_ = build_menu(menu);
   g_object_ref_sink(tray_menu_);
-  GdkPixbuf* image = render_mark(GdkRGBA{0, 0, 0, 1});
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  const bool notifier = bus && SniTray::watcher_present(bus);
+  const bool created = notifier ? create_notifier_item(bus, menu, error) : create_status_icon(error);
+  if (bus) g_object_unref(bus);
+  if (created) set_tray_tooltip(std::string(product_name));
+  return created;
+}
+
+bool GtkPlatform::create_notifier_item(GDBusConnection* bus, const std::vector<MenuItem>& menu, std::string* error) {
+  SniTray::Hooks hooks;
+  // the host gives a point, not a rectangle: a zero-size one there, in logical points
+  hooks.activate = [this](int x, int y) {
+    tray_event({TrayEvent::Kind::click, TrayEvent::Button::primary, true,
+                TrayRect{Rect{double(x), double(y), 0, 0}, false}});
+  };
+  hooks.context_menu = [this](int, int) { gtk_menu_popup_at_pointer(GTK_MENU(tray_menu_), nullptr); };
+  hooks.menu = [this](const std::string& id) {
+    if (app_) app_->on_menu(id);
+  };
+  notifier_item_ = std::make_unique<SniTray>(bus, std::move(hooks));
+  return notifier_item_->start(menu, symbolic_name, write_symbolic_icon(options_.cache_dir), mark_pixmap(), error);
+}
+
+bool GtkPlatform::create_status_icon(std::string* error) {
+  GdkPixbuf* image = mark_pixbuf();
   if (!image) {
     if (error) *error = "could not draw the tray icon";
     return false;
@@ -97,7 +165,6 @@ bool GtkPlatform::create_tray(const std::vector<MenuItem>& menu, std::string* er
   g_object_unref(image);
   gtk_status_icon_set_name(status_icon_.get(), std::string(tray_id).c_str());
   gtk_status_icon_set_title(status_icon_.get(), std::string(product_name).c_str());
-  set_tray_tooltip(std::string(product_name));
 
   const auto on_button = +[](GtkStatusIcon* icon, GdkEventButton* event, gpointer self) -> gboolean {
     auto* platform = static_cast<GtkPlatform*>(self);
@@ -120,12 +187,13 @@ bool GtkPlatform::create_tray(const std::vector<MenuItem>& menu, std::string* er
   return true;
 }
 
-bool GtkPlatform::has_tray() const { return static_cast<bool>(status_icon_); }
+bool GtkPlatform::has_tray() const { return notifier_item_ || status_icon_; }
 
 void GtkPlatform::set_tray_tooltip(const std::string& text) {
   tooltip_ = text;
   // plain text: a label with markup characters stays as it is
   if (status_icon_) gtk_status_icon_set_tooltip_text(status_icon_.get(), text.c_str());
+  if (notifier_item_) notifier_item_->set_tooltip(text);
 }
 
 std::optional<TrayRect> GtkPlatform::tray_rect() {

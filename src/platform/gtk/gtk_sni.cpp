@@ -1,0 +1,185 @@
+#include "platform/gtk/gtk_sni.hpp"
+
+#include <unistd.h>
+
+#include "lib/config.hpp"
+
+namespace zu::gtk {
+namespace {
+
+constexpr const char* item_path = "/StatusNotifierItem";
+constexpr const char* menu_path = "/MenuBar";
+constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
+
+constexpr const char* introspection = R"XML(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)XML";
+
+GDBusNodeInfo* interface_info() {
+  static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(introspection, nullptr);
+  return info;
+}
+
+}  // namespace
+
+bool SniTray::watcher_present(GDBusConnection* bus) {
+  if (!bus) return false;
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", watcher_name),
+                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (!reply) return false;
+  gboolean present = FALSE;
+  g_variant_get(reply, "(b)", &present);
+  g_variant_unref(reply);
+  return present;
+}
+
+SniTray::SniTray(GDBusConnection* bus, Hooks hooks) : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), hooks_(std::move(hooks)) {}
+
+SniTray::~SniTray() {
+  if (watcher_id_) g_bus_unwatch_name(watcher_id_);
+  if (name_id_) g_bus_unown_name(name_id_);
+  if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
+  if (menu_server_) g_object_unref(menu_server_);
+  if (menu_root_) g_object_unref(menu_root_);
+  if (pixmap_) g_variant_unref(pixmap_);
+  g_object_unref(bus_);
+}
+
+DbusmenuMenuitem* SniTray::build_menu(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    DbusmenuMenuitem* entry = dbusmenu_menuitem_new();
+    switch (item.kind) {
+      case MenuItem::Kind::separator:
+        dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_TYPE, "separator");
+        break;
+      case MenuItem::Kind::submenu:
+        dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, item.label.c_str());
+        build_menu(entry, item.children);
+        break;
+      case MenuItem::Kind::item:
+        dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, item.label.c_str());
+        g_object_set_data_full(G_OBJECT(entry), "zu-id", g_strdup(item.id.c_str()), g_free);
+        g_signal_connect(entry, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
+                         G_CALLBACK(+[](DbusmenuMenuitem* chosen, guint, gpointer self) {
+                           const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "zu-id"));
+                           auto* tray = static_cast<SniTray*>(self);
+                           if (id && tray->hooks_.menu) tray->hooks_.menu(id);
+                         }),
+                         this);
+        break;
+    }
+    dbusmenu_menuitem_child_append(parent, entry);
+    g_object_unref(entry);
+  }
+  return parent;
+}
+
+bool SniTray::start(const std::vector<MenuItem>& menu, const std::string& icon_name, const std::string& icon_theme_path,
+                    GVariant* pixmap, std::string* error) {
+  icon_name_ = icon_name;
+  icon_theme_path_ = icon_theme_path;
+  pixmap_ = g_variant_ref_sink(pixmap);
+  tooltip_ = std::string(product_name);
+
+  static const GDBusInterfaceVTable vtable{on_method, on_property, nullptr, {}};
+  GError* failure = nullptr;
+  object_id_ = g_dbus_connection_register_object(bus_, item_path, interface_info()->interfaces[0], &vtable, this,
+                                                 nullptr, &failure);
+  if (!object_id_) {
+    if (error) *error = std::string("could not export the tray item: ") + (failure ? failure->message : "?");
+    if (failure) g_error_free(failure);
+    return false;
+  }
+
+  menu_root_ = build_menu(dbusmenu_menuitem_new(), menu);
+  menu_server_ = dbusmenu_server_new(menu_path);
+  dbusmenu_server_set_root(menu_server_, menu_root_);
+
+  service_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
+  name_id_ = g_bus_own_name_on_connection(bus_, service_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, this,
+                                          nullptr);
+  // register now, and again whenever a watcher (re)appears
+  watcher_id_ = g_bus_watch_name_on_connection(
+      bus_, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      +[](GDBusConnection*, const char*, const char*, gpointer self) {
+        static_cast<SniTray*>(self)->register_with_watcher();
+      },
+      nullptr, this, nullptr);
+  return true;
+}
+
+void SniTray::register_with_watcher() {
+  g_dbus_connection_call(bus_, watcher_name, "/StatusNotifierWatcher", watcher_name, "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", service_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
+                         nullptr);
+}
+
+void SniTray::set_tooltip(const std::string& text) {
+  tooltip_ = text;
+  if (object_id_)
+    g_dbus_connection_emit_signal(bus_, nullptr, item_path, "org.kde.StatusNotifierItem", "NewToolTip", nullptr,
+                                  nullptr);
+}
+
+GVariant* SniTray::tooltip_value() const {
+  // the title is plain text; the description, which hosts read as markup, stays empty
+  return g_variant_new("(s@a(iiay)ss)", icon_name_.c_str(),
+                       g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0), tooltip_.c_str(), "");
+}
+
+void SniTray::on_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+  auto* tray = static_cast<SniTray*>(self);
+  const std::string_view name = method;
+  if (name == "Activate" || name == "ContextMenu" || name == "SecondaryActivate") {
+    gint32 x = 0, y = 0;
+    g_variant_get(parameters, "(ii)", &x, &y);
+    if (name == "Activate" && tray->hooks_.activate) tray->hooks_.activate(x, y);
+    if (name == "ContextMenu" && tray->hooks_.context_menu) tray->hooks_.context_menu(x, y);
+  }
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+GVariant* SniTray::on_property(GDBusConnection*, const char*, const char*, const char*, const char* property,
+                               GError**, gpointer self) {
+  auto* tray = static_cast<SniTray*>(self);
+  const std::string_view name = property;
+  if (name == "Category") return g_variant_new_string("ApplicationStatus");
+  if (name == "Id") return g_variant_new_string(std::string(tray_id).c_str());
+  if (name == "Title") return g_variant_new_string(std::string(product_name).c_str());
+  if (name == "Status") return g_variant_new_string("Active");
+  if (name == "WindowId") return g_variant_new_int32(0);
+  if (name == "IconName") return g_variant_new_string(tray->icon_name_.c_str());
+  if (name == "IconThemePath") return g_variant_new_string(tray->icon_theme_path_.c_str());
+  if (name == "IconPixmap") return g_variant_ref(tray->pixmap_);
+  if (name == "OverlayIconName" || name == "AttentionIconName") return g_variant_new_string("");
+  if (name == "ToolTip") return tray->tooltip_value();
+  if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+  if (name == "Menu") return g_variant_new_object_path(menu_path);
+  return nullptr;
+}
+
+}  // namespace zu::gtk

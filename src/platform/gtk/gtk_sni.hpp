@@ -1,0 +1,62 @@
+#pragma once
+
+// The tray icon as a StatusNotifierItem on the session bus, for the panels that host
+// those (most current ones): the host reports a primary click as Activate(x, y) and
+// shows the menu, which is exported with the dbusmenu protocol.
+
+#include <gio/gio.h>
+#include <libdbusmenu-glib/server.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace zu::gtk {
+
+class SniTray {
+ public:
+  struct Hooks {
+    std::function<void(int x, int y)> activate;
+    std::function<void(int x, int y)> context_menu;
+    std::function<void(const std::string& id)> menu;
+  };
+
+  // Whether a StatusNotifierWatcher is on the bus to take an item.
+  static bool watcher_present(GDBusConnection* bus);
+
+  SniTray(GDBusConnection* bus, Hooks hooks);
+  ~SniTray();
+  SniTray(const SniTray&) = delete;
+  SniTray& operator=(const SniTray&) = delete;
+
+  // `icon_theme_path` holds the symbolic icon; `pixmap` is the icon as ARGB pixels.
+  bool start(const std::vector<MenuItem>& menu, const std::string& icon_name, const std::string& icon_theme_path,
+             GVariant* pixmap, std::string* error);
+  void set_tooltip(const std::string& text);
+
+ private:
+  static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self);
+  static GVariant* on_property(GDBusConnection*, const char*, const char*, const char*, const char* property,
+                               GError** error, gpointer self);
+  DbusmenuMenuitem* build_menu(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items);
+  GVariant* tooltip_value() const;
+  void register_with_watcher();
+
+  GDBusConnection* bus_;
+  Hooks hooks_;
+  std::string service_;
+  std::string icon_name_;
+  std::string icon_theme_path_;
+  GVariant* pixmap_ = nullptr;
+  std::string tooltip_;
+  guint object_id_ = 0;
+  guint name_id_ = 0;
+  guint watcher_id_ = 0;
+  DbusmenuServer* menu_server_ = nullptr;
+  DbusmenuMenuitem* menu_root_ = nullptr;
+};
+
+}  // namespace zu::gtk
