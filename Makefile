@@ -21,10 +21,13 @@ shell: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Until the desktop shell opens windows, `run` serves the built interface the way the shell will.
+# The app on the desktop; without a display, the interface in a browser instead.
 run: build
-	node tools/serve.mjs --port $(PORT)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then exec $(BUILD)/zu-rozi; \
+	else echo "No display: serving the interface for a browser instead (the demo is at /demo)."; \
+	  exec node tools/serve.mjs --port $(PORT); fi
 
+# The interface from Vite's dev server; start the app against it with ZU_DEV_SERVER=1 build/zu-rozi.
 dev: setup
 	npx vite
 

@@ -101,5 +101,5 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
     return at > 0 ? process.argv[at + 1] : fallback;
   };
   const { url } = await startServer({ root: arg('--root', 'dist'), port: Number(arg('--port', '4317')) });
-  console.log(`ZU Rozi is served at ${url}/  (popover: ${url}/compact, demo: ${url}/demo)`);
+  console.log(`ZU Rozi is served at ${url}/  (demo: ${url}/demo, popover: ${url}/compact)`);
 }

@@ -70,14 +70,20 @@ async function assertMainWindow(window) {
 const normalHints = (id) => x(desktop, 'xprop', ['-id', id, 'WM_NORMAL_HINTS']);
 
 async function assertPopover(app, window) {
-  // the popover opens with a short scale-in: wait for its final size and place
+  // the popover opens with a short scale-in: wait until its frame stops changing
+  let previous = '';
   const placed = await poll(
     async () => {
       const [shown] = await viewable(desktop, app.pid);
-      return shown && shown.id === window.id && shown.width === 360 && shown;
+      if (!shown || shown.id !== window.id) return false;
+      const frame = `${shown.x},${shown.y} ${shown.width}×${shown.height}`;
+      const settled = frame === previous;
+      previous = frame;
+      return settled && shown;
     },
-    { timeout: 5000, message: 'the popover to reach its width of 360' },
+    { timeout: 5000, interval: 150, message: "the popover's frame to settle after its open animation" },
   );
+  assert.equal(placed.width, 360, 'popover width');
   assert.ok(placed.height >= 320 && placed.height <= 640, `popover height ${placed.height} within 320…640`);
   // no tray host here, so it goes to the top-right corner of the work area, 8 px in
   assert.equal(placed.x, screen.width - 360 - 8, 'popover x: 8 px in from the right edge');

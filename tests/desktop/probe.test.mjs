@@ -46,7 +46,7 @@ test('the probe passes its checks, quits with status 0, and finds its storage on
   assert.deepEqual(await viewable(desktop, second.pid), [], 'nothing of the app left on screen');
 });
 
-test('a fresh data folder is a first run again: the probe quits', async (t) => {
+test('--hidden: the hidden main window still loads its page, and a fresh data folder is a first run', async (t) => {
   const session = await sessionFor(t, desktop);
   const app = launch(session, 'zu-rozi-probe', ['--hidden']);
   // the hidden main window still loads its page and runs the probe
