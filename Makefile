@@ -5,7 +5,7 @@ RESULTS := $(BUILD)/test-results
 PORT ?= 4317
 JOBS ?= 2
 
-.PHONY: all setup build ui shell run dev test e2e sanitized typecheck clean
+.PHONY: all setup build ui shell run dev test e2e desktop sanitized typecheck clean
 
 all: build
 
@@ -34,6 +34,9 @@ dev: setup
 e2e: ui
 	node --test tests/e2e/*.test.mjs
 
+desktop: build
+	ZU_BIN_DIR=$(BUILD) node --test tests/desktop/*.test.mjs
+
 # The core and its tests alone, with sanitizers: make sanitized SAN=thread DIR=build-tsan
 sanitized: setup
 	@cmake -S . -B $(DIR) -DZU_SANITIZE=$(SAN) -DZU_BUILD_APP=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -56,6 +59,9 @@ test: build
 	echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \
 	echo "== browser (Chromium)"; node --test --test-reporter=spec --test-reporter-destination=stdout \
 	  --test-reporter=junit --test-reporter-destination=$(RESULTS)/browser.xml tests/e2e/*.test.mjs || status=1; \
+	echo "== desktop (the app under Xvfb and openbox)"; ZU_BIN_DIR=$(BUILD) node --test --test-reporter=spec \
+	  --test-reporter-destination=stdout --test-reporter=junit --test-reporter-destination=$(RESULTS)/desktop.xml \
+	  tests/desktop/*.test.mjs || status=1; \
 	node tools/summary.mjs $(RESULTS) || status=1; \
 	exit $$status
 

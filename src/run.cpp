@@ -1,6 +1,9 @@
 #include "run.hpp"
 
+#include <glib-unix.h>
 #include <glib.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +61,7 @@ int run(int argc, char** argv) {
   options.data_dir = std::string(g_get_user_data_dir()) + "/zu-rozi";
   options.cache_dir = std::string(g_get_user_cache_dir()) + "/zu-rozi";
   options.hardware_acceleration = env_on("ZU_GPU");
+  options.bench = env_on("ZU_BENCH");
 
   GtkApplication* application = gtk_application_new(std::string(app_id).c_str(), G_APPLICATION_DEFAULT_FLAGS);
   gtk::GtkPlatform platform(application, options);
@@ -79,6 +83,14 @@ int run(int argc, char** argv) {
                      if (!launch->app->setup(launch->flags, &error)) fail(error);
                    }),
                    &launch);
+
+  // a polite stop from the session ends the app cleanly, with its storage written out
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(signal, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
+                        static_cast<gtk::GtkPlatform*>(data)->quit(0);
+                        return G_SOURCE_CONTINUE;
+                      }),
+                      &platform);
 
   const int status = g_application_run(G_APPLICATION(application), gtk_argc, argv);
   g_object_unref(application);

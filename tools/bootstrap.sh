@@ -6,9 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
+  # the shell
   build-essential cmake pkg-config
+  libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libbrotli-dev nlohmann-json3-dev
+  # its tests: unit tests, the browser suite, the desktop suite under Xvfb
   googletest libgtest-dev
   chromium
+  xvfb xauth openbox tint2 xdotool x11-utils wmctrl imagemagick dbus
 )
 
 missing=()

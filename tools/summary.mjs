@@ -23,8 +23,9 @@ for (const name of readdirSync(dir).sort()) {
   } else if (name.endsWith('.xml')) {
     // JUnit, as ctest and node's test runner write it: one <testcase> per test
     for (const [, body] of text.matchAll(/<testcase\b[^>]*?(?:\/>|>([\s\S]*?)<\/testcase>)/g)) {
-      if (/<(failure|error)\b/.test(body ?? '')) f++;
-      else if (/<skipped\b/.test(body ?? '')) s++;
+      // node's runner marks a todo that fails as both skipped and failed: it counts as skipped
+      if (/<skipped\b/.test(body ?? '')) s++;
+      else if (/<(failure|error)\b/.test(body ?? '')) f++;
       else p++;
     }
   } else continue;

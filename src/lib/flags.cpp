@@ -33,7 +33,8 @@ std::string_view usage() {
          "\n"
          "Environment:\n"
          "  ZU_DEV_SERVER=1  load the interface from the dev server at http://127.0.0.1:5317\n"
-         "  ZU_GPU=1         let the web views use hardware acceleration\n";
+         "  ZU_GPU=1         let the web views use hardware acceleration\n"
+         "  ZU_BENCH=1       print timings of paints, frames and morph events (benchmarks)\n";
 }
 
 }  // namespace zu

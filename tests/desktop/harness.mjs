@@ -22,7 +22,7 @@ export const title = 'ZU Rozi';
 /** The path of a built binary, or a failed assertion that says how to build it. */
 export function binary(name) {
   const path = join(binDir, name);
-  assert.ok(existsSync(path), `${path} is missing: build it first (cmake --build <dir> --target ${name}), or set ZU_BIN_DIR`);
+  assert.ok(existsSync(path), `${path} is missing: build the target ${name} first, or point ZU_BIN_DIR at it`);
   return path;
 }
 
@@ -69,6 +69,43 @@ export function run(command, args, { env = {}, timeout = 10_000, encoding = 'utf
   });
 }
 
+// What this test process started and has not stopped yet. Should it end without its
+// after-hooks (an interrupt, a crash), these still go with it.
+const live = new Set();
+const tempDirs = new Set();
+
+function killLive() {
+  for (const child of live) {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // gone already
+    }
+  }
+  live.clear();
+  for (const dir of tempDirs) rmSync(dir, { recursive: true, force: true });
+  tempDirs.clear();
+}
+
+process.on('exit', killLive);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    killLive();
+    process.exit(128 + { SIGINT: 2, SIGTERM: 15, SIGHUP: 1 }[signal]);
+  });
+}
+
+function tempDir(prefix) {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  tempDirs.add(dir);
+  return dir;
+}
+
+function removeTempDir(dir) {
+  rmSync(dir, { recursive: true, force: true });
+  tempDirs.delete(dir);
+}
+
 /**
  * A started process in its own process group, so that stopping it also ends the helper
  * processes it started (WebKit's web and network processes).
@@ -81,6 +118,7 @@ class Child {
     const stdio = ['ignore', 'pipe', 'pipe', ...Array(extraPipes).fill('pipe')];
     this.process = spawn(command, args, { env, cwd, stdio, detached: true });
     this.pid = this.process.pid;
+    if (this.pid !== undefined) live.add(this);
     this.process.stdout.setEncoding('utf8').on('data', (chunk) => (this.stdout += chunk));
     this.process.stderr.setEncoding('utf8').on('data', (chunk) => (this.stderr += chunk));
     this.exit = null;
@@ -91,6 +129,12 @@ class Child {
       });
       this.process.on('exit', (code, signal) => {
         this.exit = { code, signal };
+        // forget the group once it is empty, so that its number can never hit another one
+        try {
+          process.kill(-this.pid, 0);
+        } catch {
+          live.delete(this);
+        }
         done(this.exit);
       });
     });
@@ -128,6 +172,7 @@ class Child {
     }
     // helpers of an already-exited leader may still hold the group
     signalGroup('SIGKILL');
+    live.delete(this);
   }
 }
 
@@ -135,7 +180,8 @@ class Child {
 function firstLine(stream, child, timeout, what) {
   return new Promise((resolveLine, reject) => {
     let text = '';
-    const timer = setTimeout(() => reject(new Error(`${what} did not answer within ${timeout} ms: ${child.stderr}`)), timeout);
+    const late = () => reject(new Error(`${what} did not answer within ${timeout} ms: ${child.stderr}`));
+    const timer = setTimeout(late, timeout);
     stream.setEncoding('utf8');
     stream.on('data', (chunk) => {
       text += chunk;
@@ -172,7 +218,7 @@ function cleanEnv(extra) {
  * manages its windows.
  */
 export async function startDesktop() {
-  const dir = mkdtempSync(join(tmpdir(), 'zu-desktop-'));
+  const dir = tempDir('zu-desktop-');
   const home = join(dir, 'home');
   mkdirSync(home);
   const started = [];
@@ -217,7 +263,7 @@ export async function startDesktop() {
 
 export async function stopDesktop(desktop) {
   for (const child of [...desktop.started].reverse()) await child.stop();
-  rmSync(desktop.dir, { recursive: true, force: true });
+  removeTempDir(desktop.dir);
 }
 
 /** Registers before/after hooks for the calling test file; answers the live desktop. */
@@ -241,7 +287,7 @@ export function x(desktop, command, args, options = {}) {
  * directories, so it never starts anything of its own.
  */
 export async function startSession(desktop) {
-  const dir = mkdtempSync(join(tmpdir(), 'zu-session-'));
+  const dir = tempDir('zu-session-');
   const paths = {
     HOME: join(dir, 'home'),
     XDG_DATA_HOME: join(dir, 'data'),
@@ -277,7 +323,7 @@ export async function startSession(desktop) {
     session.env = cleanEnv({ ...paths, DISPLAY: desktop.display, DBUS_SESSION_BUS_ADDRESS: address });
   } catch (error) {
     await bus.stop();
-    rmSync(dir, { recursive: true, force: true });
+    removeTempDir(dir);
     throw error;
   }
   return session;
@@ -286,7 +332,7 @@ export async function startSession(desktop) {
 export async function stopSession(session) {
   for (const app of session.apps) await app.stop();
   await session.bus.stop();
-  rmSync(session.dir, { recursive: true, force: true });
+  removeTempDir(session.dir);
 }
 
 /**
@@ -378,6 +424,31 @@ export function waitViewable(desktop, app, count, message) {
   );
 }
 
+/**
+ * Waits for the app's tray icon: with no StatusNotifier watcher on the bus (there is none
+ * on the private bus) it is an XEmbed icon, a window of class "zu-node" waiting for a tray
+ * to embed it. The icon is made at the end of setup, after both app windows.
+ */
+export function waitForTrayIcon(desktop, app) {
+  return poll(
+    async () => {
+      if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
+      const search = ['search', '--all', '--pid', String(app.pid), '--classname', '^zu-node$'];
+      // xdotool answers 1 when nothing matches
+      const found = await x(desktop, 'xdotool', search).catch((error) => {
+        if (error.code === 1) return '';
+        throw error;
+      });
+      for (const id of found.split('\n').filter(Boolean)) {
+        const { _XEMBED_INFO: embed } = await properties(desktop, id, ['_XEMBED_INFO']);
+        if (embed) return id;
+      }
+      return false;
+    },
+    { timeout: 15_000, message: 'the tray icon (an XEmbed window of class zu-node)' },
+  );
+}
+
 /** Named X properties of a window, as raw xprop lines keyed by name. */
 export async function properties(desktop, id, names) {
   const text = await x(desktop, 'xprop', ['-id', String(id), ...names]);
@@ -419,7 +490,8 @@ export const pixel = (image, px, py) => {
 
 export function distinctColours(image) {
   const seen = new Set();
-  for (let i = 0; i < image.rgb.length; i += 3) seen.add((image.rgb[i] << 16) | (image.rgb[i + 1] << 8) | image.rgb[i + 2]);
+  const { rgb } = image;
+  for (let i = 0; i < rgb.length; i += 3) seen.add((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
   return seen.size;
 }
 
@@ -466,7 +538,10 @@ export function savePng(image, name) {
   header.set([8, 2, 0, 0, 0], 8);
   const stride = image.width * 3;
   const raw = Buffer.alloc((stride + 1) * image.height);
-  for (let row = 0; row < image.height; row++) image.rgb.copy(raw, row * (stride + 1) + 1, row * stride, (row + 1) * stride);
+  // each row starts with its filter type, 0: none
+  for (let row = 0; row < image.height; row++) {
+    image.rgb.copy(raw, row * (stride + 1) + 1, row * stride, (row + 1) * stride);
+  }
   const png = Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', header),

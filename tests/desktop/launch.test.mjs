@@ -1,9 +1,9 @@
 // Which windows the app puts on screen for each launch flag, and how the window manager
-// sees them: size, place, decorations and the popover's window hints.
+// sees them: size, place, decorations and the popover's window hints. Only windows of the
+// app's process titled "ZU Rozi" count (see appWindows).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  appWindows,
   capture,
   distinctColours,
   frameExtents,
@@ -14,27 +14,16 @@ import {
   savePng,
   screen,
   sessionFor,
+  shotForFailure,
   useDesktop,
   viewable,
+  waitForTrayIcon,
   waitViewable,
   x,
 } from './harness.mjs';
 
 const desktop = useDesktop();
-
-/**
- * Setup has run to its end once the tray icon's window exists: the icon is made after both
- * app windows, and only the compact popover is shown after it.
- */
-async function waitForSetup(app) {
-  await poll(
-    async () => {
-      if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
-      return (await appWindows(desktop, app.pid)).some((w) => w.width === 16 && w.height === 16);
-    },
-    { timeout: 15_000, message: "the tray icon's window (the end of setup)" },
-  );
-}
+const normalHints = (id) => x(desktop, 'xprop', ['-id', id, 'WM_NORMAL_HINTS']);
 
 /** Nothing of the app comes on screen for a while after setup. */
 async function assertNothingShown(app, ms = 1200) {
@@ -58,7 +47,7 @@ async function assertMainWindow(window) {
   const dy = window.y + window.height / 2 - screen.height / 2;
   assert.ok(
     Math.abs(dx) <= frame.left + frame.right + 1 && Math.abs(dy) <= frame.top + frame.bottom + 1,
-    `the main window is centred on the ${screen.width}×${screen.height} screen (client at ${window.x},${window.y}, off by ${dx},${dy})`,
+    `the main window is centred on the screen (client at ${window.x},${window.y}, off centre by ${dx},${dy})`,
   );
   const hints = await properties(desktop, window.id, ['WM_CLASS', '_NET_WM_STATE']);
   assert.equal(hints.WM_CLASS, '"zu-rozi", "Zu-rozi"');
@@ -66,8 +55,6 @@ async function assertMainWindow(window) {
   assert.match(normal, /minimum size: 1024 by 700/, `minimum size hint:\n${normal}`);
   assert.doesNotMatch(hints._NET_WM_STATE ?? '', /ABOVE|SKIP_TASKBAR|STICKY/, 'the main window is an ordinary window');
 }
-
-const normalHints = (id) => x(desktop, 'xprop', ['-id', id, 'WM_NORMAL_HINTS']);
 
 async function assertPopover(app, window) {
   // the popover opens with a short scale-in: wait until its frame stops changing
@@ -115,7 +102,7 @@ for (const { args, why } of mainCases) {
     const app = launch(session, 'zu-rozi', args);
     const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
     await assertMainWindow(main);
-    await waitForSetup(app);
+    await waitForTrayIcon(desktop, app);
     assert.deepEqual(
       (await viewable(desktop, app.pid)).map((w) => w.id),
       [main.id],
@@ -124,13 +111,18 @@ for (const { args, why } of mainCases) {
   });
 }
 
-const compactCases = [['--compact'], ['--compact', '--hidden'], ['--hidden', '--compact'], ['--reduce-motion', '--compact']];
+const compactCases = [
+  ['--compact'],
+  ['--compact', '--hidden'],
+  ['--hidden', '--compact'],
+  ['--reduce-motion', '--compact'],
+];
 
 for (const args of compactCases) {
   test(`${args.join(' ')}: only the popover, 360 wide, at the top right`, async (t) => {
     const session = await sessionFor(t, desktop);
     const app = launch(session, 'zu-rozi', args);
-    await waitForSetup(app);
+    await waitForTrayIcon(desktop, app);
     const [popover] = await waitViewable(desktop, app, 1, 'the popover to come up');
     await assertPopover(app, popover);
     const shown = await viewable(desktop, app.pid);
@@ -145,7 +137,7 @@ for (const args of compactCases) {
 test('--hidden: nothing on screen, the app keeps running in the tray', async (t) => {
   const session = await sessionFor(t, desktop);
   const app = launch(session, 'zu-rozi', ['--hidden']);
-  await waitForSetup(app);
+  await waitForTrayIcon(desktop, app);
   await assertNothingShown(app);
 });
 
@@ -165,8 +157,7 @@ test('the main window shows the interface: a screenshot has the running state’
       { timeout: 15_000, interval: 250, message: 'the orange switch (#ff6900) near x=1175, y=28 of the main window' },
     );
   } catch (error) {
-    const path = savePng(await capture(desktop, main.id), 'main-window-failed.png');
-    error.message += `\nscreenshot: ${path}`;
+    error.message += `\nscreenshot: ${await shotForFailure(desktop, main.id, 'main-window-failed.png')}`;
     throw error;
   }
   const path = savePng(image, 'main-window.png');

@@ -3,7 +3,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  appWindows,
   expectExit,
   launch,
   poll,
@@ -11,6 +10,7 @@ import {
   sessionFor,
   useDesktop,
   viewable,
+  waitForTrayIcon,
   waitViewable,
   windowInfo,
 } from './harness.mjs';
@@ -43,26 +43,25 @@ test('closing the main window hides it and the app stays; a second launch brings
   const [back] = await waitViewable(desktop, app, 1, 'the main window to come back after a second launch');
   assert.equal(back.id, main.id, 'the same main window comes back, not a new one');
   assert.ok(app.running, 'the first app is still the one running');
-  // the window may still be fading in: wait for its size to settle
-  const settled = await poll(
+  await poll(
     async () => {
       const now = await windowInfo(desktop, main.id);
-      return now.width === 1280 && now.height === 800 && now;
+      return now.width === 1280 && now.height === 800;
     },
     { timeout: 3000, message: 'the main window to be 1280×800 again' },
   );
-  assert.ok(settled, 'size restored');
 });
 
 // The collapse morph moves the window onto the tray icon before hiding it; its frame must
 // be put back for the next showing. The reduced-motion collapse only fades.
 const placeCases = [
-  { args: [], todo: 'the app reopens the window where the collapse morph left it (see the desktop suite report)' },
+  { args: [] },
   { args: ['--reduce-motion'] },
 ];
 
-for (const { args, todo } of placeCases) {
-  test(`${args.join(' ') || 'no flag'}: after a close, a second launch shows the main window where it was`, { todo }, async (t) => {
+for (const { args } of placeCases) {
+  const name = `${args.join(' ') || 'no flag'}: after a close, a second launch shows the main window where it was`;
+  test(name, async (t) => {
     const session = await sessionFor(t, desktop);
     const app = launch(session, 'zu-rozi', args);
     const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
@@ -84,11 +83,7 @@ for (const { args, todo } of placeCases) {
 test('a second launch brings up the main window of an app started --hidden', async (t) => {
   const session = await sessionFor(t, desktop);
   const app = launch(session, 'zu-rozi', ['--hidden']);
-  // setup has run once the tray icon's window exists
-  await poll(async () => (await appWindows(desktop, app.pid)).some((w) => w.width === 16 && w.height === 16), {
-    timeout: 15_000,
-    message: "the tray icon's window",
-  });
+  await waitForTrayIcon(desktop, app);
   assert.deepEqual(await viewable(desktop, app.pid), [], 'nothing on screen before the second launch');
   await launchAgain(session);
   const [main] = await waitViewable(desktop, app, 1, 'the main window to come up after a second launch');

@@ -5,23 +5,37 @@
 // quit command and that local storage outlives the process.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { launch, poll, sessionFor, shotForFailure, useDesktop, viewable, waitViewable, windowInfo } from './harness.mjs';
+import {
+  launch,
+  poll,
+  sessionFor,
+  shotForFailure,
+  useDesktop,
+  viewable,
+  waitViewable,
+  windowInfo,
+} from './harness.mjs';
 
 const desktop = useDesktop();
 
 const checks =
-  'the inline script is blocked; fit_popover without height, the command `nope` and two foreign addresses are ' +
-  'refused with their exact messages; an emitted event comes back to the sender';
+  'inline scripts are blocked by the script policy; fit_popover without height, the command `nope` and two ' +
+  'foreign addresses are refused with their exact messages; an emitted event comes back to the sender';
+
+/** Saves what the probe's main window shows, where it lists each check and its outcome. */
+async function probePage(app, name) {
+  const [window] = await viewable(desktop, app.pid).catch(() => []);
+  return window ? shotForFailure(desktop, window.id, name) : '(no window on screen)';
+}
 
 test('the probe passes its checks, quits with status 0, and finds its storage on the next run', async (t) => {
   const session = await sessionFor(t, desktop);
 
   const first = launch(session, 'zu-rozi-probe');
-  const [window] = await waitViewable(desktop, first, 1, "the probe's main window to come up");
   const exit = await first.waitExit(20_000);
   if (!exit) {
-    const shot = await shotForFailure(desktop, window.id, 'probe-first-run-failed.png');
-    assert.fail(`expected the probe to pass its checks (${checks}) and then quit: still running after 20 s; its page: ${shot}`);
+    const shot = await probePage(first, 'probe-first-run-failed.png');
+    assert.fail(`expected the probe to pass its checks (${checks}) and quit: still running after 20 s; page: ${shot}`);
   }
   assert.deepEqual(exit, { code: 0, signal: null }, `the quit command ends the app with status 0\n${first.stderr}`);
 
@@ -42,7 +56,7 @@ test('the probe passes its checks, quits with status 0, and finds its storage on
       ` its main window; its page: ${shot}`;
     throw error;
   }
-  assert.equal(await second.waitExit(800), null, `collapse hides the window but does not end the app: ${second.stderr}`);
+  assert.equal(await second.waitExit(800), null, `collapse hides the window, the app stays: ${second.stderr}`);
   assert.deepEqual(await viewable(desktop, second.pid), [], 'nothing of the app left on screen');
 });
 

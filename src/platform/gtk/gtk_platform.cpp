@@ -40,6 +40,13 @@ Monitor monitor_of(GdkMonitor* monitor) {
 
 }  // namespace
 
+void GtkPlatform::bench(std::string_view what, std::string_view detail) const {
+  if (!options_.bench) return;
+  const double ms = std::chrono::duration<double, std::milli>(MonoClock::now().time_since_epoch()).count();
+  std::printf("zu-bench %.3f %.*s %.*s\n", ms, int(what.size()), what.data(), int(detail.size()), detail.data());
+  std::fflush(stdout);
+}
+
 GtkPlatform::GtkPlatform(GtkApplication* application, Options options)
     : application_(application), options_(std::move(options)) {}
 
@@ -128,6 +135,26 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
   const GdkRGBA background = label == WindowLabel::tray ? GdkRGBA{0, 0, 0, 0} : GdkRGBA{10 / 255.0, 10 / 255.0, 10 / 255.0, 1};
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  if (options_.bench) {
+    // the page has painted once two animation frames have passed after its load
+    g_object_set_data(G_OBJECT(view), "zu-label", GINT_TO_POINTER(static_cast<int>(label)));
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer self) {
+                       if (event != WEBKIT_LOAD_FINISHED) return;
+                       webkit_web_view_evaluate_javascript(
+                           loaded, "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))",
+                           -1, nullptr, nullptr, nullptr,
+                           +[](GObject* source, GAsyncResult* result, gpointer data) {
+                             g_autoptr(GError) error = nullptr;
+                             g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(
+                                 WEBKIT_WEB_VIEW(source), result, &error);
+                             const auto label = static_cast<WindowLabel>(
+                                 GPOINTER_TO_INT(g_object_get_data(source, "zu-label")));
+                             static_cast<GtkPlatform*>(data)->bench("paint", label_name(label));
+                           },
+                           self);
+                     }),
+                     this);
+  }
   g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                         WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
@@ -166,7 +193,7 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
   if (spec.label == WindowLabel::main) g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   if (spec.label == WindowLabel::tray) g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), this);
 
-  windows_[spec.label] = Window{window, view, spec.min_size, false};
+  windows_[spec.label] = Window{window, view, spec.min_size, false, std::nullopt};
   if (spec.visible) gtk_window_present(window);
   return true;
 }
@@ -174,7 +201,12 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
 bool GtkPlatform::has_window(WindowLabel label) const { return find(label) != nullptr; }
 
 void GtkPlatform::show(WindowLabel label) {
-  if (auto* w = find(label)) gtk_widget_show(GTK_WIDGET(w->window));
+  auto* w = find(label);
+  if (!w) return;
+  const auto pending = std::exchange(w->hidden_frame, std::nullopt);
+  gtk_widget_show(GTK_WIDGET(w->window));
+  // a frame set while hidden is applied once the window is back
+  if (pending) set_frame(label, *pending);
 }
 
 void GtkPlatform::hide(WindowLabel label) {
@@ -210,6 +242,7 @@ std::optional<bool> GtkPlatform::fullscreen(WindowLabel label) {
 std::optional<Rect> GtkPlatform::frame(WindowLabel label) {
   const auto* w = find(label);
   if (!w) return std::nullopt;
+  if (w->hidden_frame) return w->hidden_frame;
   int x = 0, y = 0, width = 0, height = 0;
   gtk_window_get_position(w->window, &x, &y);
   gtk_window_get_size(w->window, &width, &height);
@@ -219,6 +252,7 @@ std::optional<Rect> GtkPlatform::frame(WindowLabel label) {
 void GtkPlatform::set_frame(WindowLabel label, const Rect& rect) {
   auto* w = find(label);
   if (!w) return;
+  bench("frame", label_name(label));
   const int width = std::max(1, static_cast<int>(std::lround(rect.width)));
   const int height = std::max(1, static_cast<int>(std::lround(rect.height)));
   // a morph passes the main window through sizes below its minimum
@@ -233,11 +267,14 @@ void GtkPlatform::set_frame(WindowLabel label, const Rect& rect) {
     }
   }
   if (!gtk_window_get_resizable(w->window)) gtk_widget_set_size_request(GTK_WIDGET(w->view), width, height);
+  // GTK drops a move of a hidden window that was shown before: keep it for the next showing
+  w->hidden_frame = gtk_widget_get_visible(GTK_WIDGET(w->window)) ? std::nullopt : std::optional<Rect>(rect);
   gtk_window_move(w->window, static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)));
   gtk_window_resize(w->window, width, height);
 }
 
 void GtkPlatform::set_alpha(WindowLabel label, double alpha) {
+  if (alpha > 0) bench("alpha", label_name(label));
   if (auto* w = find(label)) gtk_widget_set_opacity(GTK_WIDGET(w->window), std::clamp(alpha, 0.0, 1.0));
 }
 
@@ -257,6 +294,7 @@ bool GtkPlatform::prefers_reduced_motion() {
 }
 
 void GtkPlatform::emit(std::optional<WindowLabel> to, std::string_view event, const Json& payload) {
+  bench("emit", event);
   const std::string script = delivery_script(event, payload);
   for (auto& [label, w] : windows_) {
     if (to && *to != label) continue;

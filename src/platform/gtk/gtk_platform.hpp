@@ -52,6 +52,8 @@ struct Options {
   std::string data_dir;   // local storage and the rest of the web views' data
   std::string cache_dir;
   bool hardware_acceleration = false;
+  // Prints timings of paints, frames and morph events to stdout, for the benchmarks.
+  bool bench = false;
 };
 
 class GtkPlatform final : public Platform {
@@ -102,8 +104,10 @@ class GtkPlatform final : public Platform {
     WebKitWebView* view = nullptr;
     std::optional<std::pair<double, double>> min_size;
     bool min_size_relaxed = false;
+    std::optional<Rect> hidden_frame;  // set while hidden, applied when shown
   };
 
+  void bench(std::string_view what, std::string_view detail = {}) const;
   Window* find(WindowLabel label);
   const Window* find(WindowLabel label) const;
   WebKitWebContext* web_context();

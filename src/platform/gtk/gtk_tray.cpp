@@ -201,6 +201,7 @@ std::optional<TrayRect> GtkPlatform::tray_rect() {
 }
 
 void GtkPlatform::tray_event(TrayEvent event) {
+  if (event.kind == TrayEvent::Kind::click && event.released) bench("tray-click");
   if (app_) app_->on_tray_event(event);
 }
 

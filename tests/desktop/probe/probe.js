@@ -29,7 +29,12 @@ async function refuses(name, call, expected) {
 
 function roundTrip() {
   const event = 'zu-probe:echo';
-  const payload = { nonce: Math.random().toString(36).slice(2), text: 'ZU Rozi · → “quoted” \u2212 ✓', list: [1, null, true] };
+  // members out of alphabetical order, and text that must survive the trip unchanged
+  const payload = {
+    nonce: Math.random().toString(36).slice(2),
+    text: 'ZU Rozi · → “quoted” \u2212 ✓ </script>',
+    list: [1, null, true, 0.5],
+  };
   return new Promise((resolve) => {
     const timer = setTimeout(() => resolve('no delivery within 3 s'), 3000);
     shell
@@ -45,6 +50,26 @@ function roundTrip() {
   });
 }
 
+// An inline script added now must be blocked too, and reported as a breach of the
+// script policy: the first one did not just fail on its own.
+function inlineRefused() {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve('no securitypolicyviolation event within 2 s'), 2000);
+    document.addEventListener(
+      'securitypolicyviolation',
+      (event) => {
+        clearTimeout(timer);
+        const directive = event.effectiveDirective || event.violatedDirective;
+        resolve(/^script-src/.test(directive) ? '' : `the violation was of ${directive}`);
+      },
+      { once: true },
+    );
+    const script = document.createElement('script');
+    script.textContent = 'window.inlineRan = true';
+    document.head.append(script);
+  });
+}
+
 function countRun() {
   const runs = Number(localStorage.getItem('zu-probe:runs') ?? '0') + 1;
   localStorage.setItem('zu-probe:runs', String(runs));
@@ -53,6 +78,9 @@ function countRun() {
 
 async function probe() {
   if (!report('the inline script was blocked', window.inlineRan !== true)) return;
+  const refused = await inlineRefused();
+  if (!report('an added inline script is refused by the script policy', refused === '' && !window.inlineRan, refused))
+    return;
   if (!report('the shell bridge is there', typeof shell?.invoke === 'function')) return;
   if (
     !(await refuses(
