@@ -99,7 +99,7 @@ export function TopBar({ page }: { page: RoutePage }) {
   }, [menuOpen]);
 
   return (
-    <header className="xw-bar" data-drag-region="">
+    <header className="xw-bar">
       <div className="xw-lights" role="group" aria-label="Window controls">
         <button
           type="button"
