@@ -5,7 +5,7 @@ RESULTS := $(BUILD)/test-results
 PORT ?= 4317
 JOBS ?= 2
 
-.PHONY: all setup build ui shell run dev test e2e desktop sanitized typecheck clean
+.PHONY: all setup build ui shell run dev test e2e desktop bench sanitized typecheck clean
 
 all: build
 
@@ -41,6 +41,12 @@ desktop: build
 sanitized: setup
 	@cmake -S . -B $(DIR) -DZU_SANITIZE=$(SAN) -DZU_BUILD_APP=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(DIR) -j $(JOBS) --target shell_tests
+
+# Start-up, memory, size and the window animations against a bare WebKitGTK program (about 2 minutes).
+bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target bare-webkit
+	ZU_BIN_DIR=$(BUILD) node bench/startup.mjs
+	ZU_BIN_DIR=$(BUILD) node bench/morph.mjs
 
 typecheck: setup
 	npx tsc --noEmit -p .

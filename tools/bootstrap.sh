@@ -12,7 +12,7 @@ packages=(
   # its tests: unit tests, the browser suite, the desktop suite under Xvfb
   googletest libgtest-dev
   chromium
-  xvfb xauth openbox tint2 xdotool x11-utils wmctrl imagemagick dbus
+  xvfb xauth openbox tint2 xdotool x11-utils wmctrl imagemagick dbus libglib2.0-bin
 )
 
 missing=()

@@ -2,9 +2,11 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { inShell, listenEvent, setTrayLabel } from './core/bridge';
 import { currentPhase, subscribe } from './core/store';
+import { DemoHarness } from './demo/DemoHarness';
 import { attachMorph } from './frame/morph';
 import { MainWindow } from './frame/MainWindow';
 import { layoutOf } from './frame/routes';
+import { CompactPopover } from './popover/CompactPopover';
 import { trayLabelSync } from './frame/trayLabel';
 import './styles/index.css';
 
@@ -27,8 +29,8 @@ if (inShell && layout !== 'demo') {
 
 // The popover and the demo harness take these places as they arrive.
 const views = {
-  compact: () => <div className="cx" />,
-  demo: () => <div className="dm" />,
+  compact: () => <CompactPopover />,
+  demo: DemoHarness,
   expanded: () => <MainWindow />,
 };
 const View = views[layout];

@@ -51,6 +51,8 @@ void App::on_close_requested(WindowLabel window) {
 
 void App::on_focus_lost(WindowLabel window) {
   if (window != WindowLabel::tray || shell_.busy.load()) return;
+  // hiding it ourselves takes its focus too: that is not a loss of focus to the user
+  if (!platform_.visible(WindowLabel::tray).value_or(false)) return;
   platform_.hide(WindowLabel::tray);
   shell_.last_blur_hide.set(platform_.now());
 }

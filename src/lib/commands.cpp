@@ -64,7 +64,7 @@ Reply App::command(std::string_view name, const json& args) {
         return true;
       });
       if (changed && !shell_.busy.load() && platform_.has_window(WindowLabel::tray))
-        resize_popover(platform_, WindowLabel::tray, h);
+        resize_popover(platform_, shell_, h);
     });
     return Reply::success();
   }

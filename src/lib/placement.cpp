@@ -17,7 +17,7 @@ constexpr double fallback_inset = 8.0;
 
 Placement place_popover_frame(const std::optional<TrayRect>& tray, double popover_height, Platform& platform) {
   double x = 0, y = 0, k = 1;
-  bool anchored = false;
+  bool anchored = false, above = false;
 
   if (tray) {
     const Rect& r = tray->rect;
@@ -38,6 +38,7 @@ Placement place_popover_frame(const std::optional<TrayRect>& tray, double popove
           y = clamp_low(y, b.y, b.y + b.height - h - g);
         }
         anchored = true;
+        above = bottom_panel;
         k = s;
       }
     }
@@ -54,17 +55,25 @@ Placement place_popover_frame(const std::optional<TrayRect>& tray, double popove
   }
 
   if (k <= 0) k = 1;
-  return {Rect{x / k, y / k, popover_width, popover_height}, anchored};
+  return {Rect{x / k, y / k, popover_width, popover_height}, anchored, above};
 }
 
 bool place_popover(Platform& platform, Shell& shell) {
   const Placement placed = place_popover_frame(shell.tray_rect.get(), shell.popover_height.get(), platform);
-  if (placed.frame) platform.set_frame(WindowLabel::tray, *placed.frame);
+  if (placed.frame) {
+    platform.set_frame(WindowLabel::tray, *placed.frame);
+    shell.popover_above = placed.above;
+  }
   return placed.anchored;
 }
 
-void resize_popover(Platform& platform, WindowLabel window, double height) {
-  if (const auto f = platform.frame(window)) platform.set_frame(window, {f->x, f->y, f->width, height});
+Rect resized_popover(const Rect& frame, double height, bool keep_bottom) {
+  return {frame.x, keep_bottom ? frame.y + frame.height - height : frame.y, frame.width, height};
+}
+
+void resize_popover(Platform& platform, Shell& shell, double height) {
+  if (const auto f = platform.frame(WindowLabel::tray))
+    platform.set_frame(WindowLabel::tray, resized_popover(*f, height, shell.popover_above));
 }
 
 Rect icon_target(const Rect& popover, bool anchored) {

@@ -17,6 +17,7 @@ inline constexpr double popover_width = 360.0;
 struct Placement {
   std::optional<Rect> frame;  // none: no monitor to place it on
   bool anchored = false;      // placed at the tray icon
+  bool above = false;         // above the icon, in a panel at the bottom
 };
 
 Placement place_popover_frame(const std::optional<TrayRect>& tray, double popover_height, Platform& platform);
@@ -24,8 +25,12 @@ Placement place_popover_frame(const std::optional<TrayRect>& tray, double popove
 // Moves and sizes the popover window under the icon; answers whether it is anchored there.
 bool place_popover(Platform& platform, Shell& shell);
 
-// Keeps the popover's top edge where it is and gives it `height`.
-void resize_popover(Platform& platform, WindowLabel window, double height);
+// Gives the popover `height`, keeping the edge that faces the icon where it is: the top
+// edge, or the bottom edge when it was placed above the icon.
+void resize_popover(Platform& platform, Shell& shell, double height);
+
+// The same from a known frame, for when the window's own may lag behind.
+Rect resized_popover(const Rect& frame, double height, bool keep_bottom);
 
 // The small rectangle where the icon is, for the collapse morph to aim at: 10 points
 // above the placed popover, centred when it is anchored, near its right end otherwise.

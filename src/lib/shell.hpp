@@ -41,6 +41,9 @@ struct Shell {
   Guarded<std::optional<TrayRect>> tray_rect;
   Guarded<std::optional<MonoClock::time_point>> last_blur_hide;
   Guarded<double> popover_height{default_popover_height};
+  // The popover was last placed above the icon (a panel at the bottom): it then grows
+  // and shrinks upwards, keeping its gap to the icon.
+  std::atomic<bool> popover_above{false};
   std::atomic<bool> busy{false};
   // written once during setup, before any reader runs
   bool force_reduce_motion = false;

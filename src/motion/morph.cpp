@@ -71,8 +71,10 @@ void Morph::open_popover(const Rect& placed) {
 
   const auto ms = scaled(MorphTiming::open);
   emit_morph(popover, "open", 360.0, target.height, ms);
-  // 96 % of the size, centred, with the top edge where it will stay
-  const Rect start{target.x + target.width * 0.02, target.y, target.width * 0.96, target.height * 0.96};
+  // 96 % of the size, centred, with the edge that faces the icon where it will stay
+  const bool above = shell_.popover_above;
+  const Rect start{target.x + target.width * 0.02, above ? target.y + target.height * 0.04 : target.y,
+                   target.width * 0.96, target.height * 0.96};
   platform_.set_frame(popover, start);
   platform_.show(popover);
   platform_.focus(popover);
@@ -82,12 +84,13 @@ void Morph::open_popover(const Rect& placed) {
         platform_.set_frame(popover, lerp(start, target, t));
         platform_.set_alpha(popover, t);
       },
-      [this, target] {
+      [this, target, above] {
         platform_.set_frame(popover, target);
         platform_.set_alpha(popover, 1);
         emit_morph_end(popover);
-        // a height the page asked for during the animation
-        resize_popover(platform_, popover, shell_.popover_height.get());
+        // a height the page asked for during the animation, from the frame just set:
+        // the window manager may not have reported it back yet
+        platform_.set_frame(popover, resized_popover(target, shell_.popover_height.get(), above));
       });
 }
 

@@ -561,3 +561,121 @@ export async function shotForFailure(desktop, id, name) {
     return `(no screenshot: ${error.message.split('\n')[0]})`;
   }
 }
+
+// ---- the tray ----
+
+/**
+ * Starts any program in the session, with its environment and `env` on top; the session
+ * stops it at the latest when it ends.
+ */
+export function startInSession(session, command, args = [], { env = {} } = {}) {
+  const child = new Child(command, args, { env: { ...session.env, ...env }, cwd: session.paths.HOME });
+  session.apps.push(child);
+  return child;
+}
+
+/** Waits until a child has written a line matching `pattern` to its stdout; answers the match. */
+export function waitForOutput(child, pattern, { timeout = 10_000, message } = {}) {
+  return poll(
+    () => {
+      const found = child.stdout.match(pattern);
+      if (found) return found;
+      if (!child.running) throw new Error(`${child.command} exited: ${JSON.stringify(child.exit)}\n${child.stderr}`);
+      return false;
+    },
+    { timeout, message: message ?? `${pattern} in the output of ${child.command}` },
+  );
+}
+
+/**
+ * A tint2 panel with its default configuration: a bottom panel with a system tray, which
+ * embeds XEmbed tray icons. Answers the child once the panel is on screen.
+ */
+export async function startPanel(desktop, session) {
+  const panel = startInSession(session, 'tint2', ['-c', '/etc/xdg/tint2/tint2rc']);
+  await poll(
+    async () => {
+      if (!panel.running) throw new Error(`tint2 exited: ${JSON.stringify(panel.exit)}\n${panel.stderr}`);
+      const search = ['search', '--onlyvisible', '--classname', '^tint2$'];
+      return (await x(desktop, 'xdotool', search).catch(() => '')).trim() !== '';
+    },
+    { timeout: 10_000, message: 'the tint2 panel to come up' },
+  );
+  return panel;
+}
+
+/** Polls until a window is on screen and its frame is the same on two reads in a row; answers it. */
+export function settledWindow(desktop, id, { timeout = 5000, interval = 100, message } = {}) {
+  let previous = '';
+  return poll(
+    async () => {
+      const now = await windowInfo(desktop, id);
+      const frame = `${now.mapState} ${now.x},${now.y} ${now.width}×${now.height}`;
+      const settled = now.mapState === 'IsViewable' && frame === previous;
+      previous = frame;
+      return settled && now;
+    },
+    { timeout, interval, message: message ?? `window ${id} to settle on screen` },
+  );
+}
+
+/** The app's tray icon once a panel has embedded it: viewable, where it stays. */
+export async function waitForEmbeddedTrayIcon(desktop, app) {
+  const id = await waitForTrayIcon(desktop, app);
+  return settledWindow(desktop, id, { timeout: 10_000, message: 'the tray icon to be embedded in the panel' });
+}
+
+/** A click as the pointer makes it: move to (px, py), press and release `button` there. */
+export function click(desktop, px, py, button = 1) {
+  const [at, key] = [[String(px), String(py)], String(button)];
+  return x(desktop, 'xdotool', ['mousemove', ...at, 'mousedown', key, 'mouseup', key]);
+}
+
+/** Presses and releases each named key in turn (X key names: Down, Right, Return…). */
+export function pressKeys(desktop, ...keys) {
+  return x(desktop, 'xdotool', ['key', ...keys]);
+}
+
+/** The window that has the keyboard focus. */
+export async function focusedWindow(desktop) {
+  return (await x(desktop, 'xdotool', ['getwindowfocus'])).trim();
+}
+
+/** The pop-up menus of a process that are on screen. */
+export async function popupMenus(desktop, pid) {
+  const search = ['search', '--all', '--onlyvisible', '--pid', String(pid), '--classname', '.'];
+  // xdotool answers 1 when nothing matches
+  const found = await x(desktop, 'xdotool', search).catch((error) => {
+    if (error.code === 1) return '';
+    throw error;
+  });
+  const menus = [];
+  for (const id of found.split('\n').filter(Boolean)) {
+    try {
+      const { _NET_WM_WINDOW_TYPE: type } = await properties(desktop, id, ['_NET_WM_WINDOW_TYPE']);
+      if (type === '_NET_WM_WINDOW_TYPE_POPUP_MENU') menus.push(await windowInfo(desktop, id));
+    } catch {
+      // gone between the search and the query
+    }
+  }
+  return menus;
+}
+
+/**
+ * Calls a D-Bus method on the session's bus with gdbus; answers gdbus's text form of the
+ * reply. Arguments are GVariant text, typed by the object's introspection data.
+ */
+export function busCall(session, dest, path, method, ...args) {
+  const call = ['call', '--session', '--dest', dest, '--object-path', path, '--method', method, '--', ...args];
+  return run('gdbus', call.map(String), { env: session.env });
+}
+
+/** The pixels inside a rectangle whose colour is within `tolerance` of `rgb` on every channel. */
+export function pixelsIn(image, { x: left, y: top, width, height }, rgb, tolerance = 24) {
+  const cx = left + Math.floor(width / 2);
+  const cy = top + Math.floor(height / 2);
+  const radius = Math.ceil(Math.max(width, height) / 2);
+  return pixelsNear(image, cx, cy, radius, rgb, tolerance).filter(
+    ([px, py]) => px >= left && px < left + width && py >= top && py < top + height,
+  );
+}

@@ -227,6 +227,18 @@ describe('inside the shell', () => {
       assert.equal(await page.getAttribute('html', 'data-morph'), 'open');
     }));
 
+  test('the popover reports its laid-out height while the morph scales it', () =>
+    withPage('/compact?state=running', { width: 360, height: 640, shell: true }, async (page) => {
+      const heights = async () => (await invoked(page, 'fit_popover')).map((c) => c.args.height);
+      await page.waitForFunction(() => window.__shellCalls.some((c) => c.command === 'fit_popover'));
+      const before = await heights();
+      // the window opens at 96 % of its width: the page is scaled, not laid out anew
+      await page.setViewportSize({ width: 346, height: 538 });
+      await deliver(page, 'zu-node:morph', { window: 'tray', kind: 'open', width: 360, height: 560, ms: 200 });
+      await page.waitForTimeout(300);
+      assert.deepEqual(await heights(), before);
+    }));
+
   test('the tray label is sent once per change of tag', () =>
     withPage('/?state=running', { shell: true }, async (page) => {
       const labels = async () => (await invoked(page, 'set_tray_state')).map((c) => c.args.label);

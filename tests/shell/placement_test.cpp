@@ -4,6 +4,8 @@
 namespace zu::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 class Placement : public AppTest {
  protected:
   Rect place(std::optional<TrayRect> tray) {
@@ -47,6 +49,21 @@ TEST_F(Placement, OpensAboveAnIconInABottomPanel) {
   EXPECT_EQ(place(TrayRect{{1500, 1050, 24, 30}, true}), (Rect{1512 - 180, 1050 - 6 - 560, 360, 560}));
   // and keeps it on the screen near the right edge
   EXPECT_EQ(place(TrayRect{{1900, 1050, 24, 30}, true}).x, 1920 - 360 - 6);
+}
+
+TEST_F(Placement, AboveABottomPanelItGrowsUpwardsKeepingItsGap) {
+  fake.monitors = {Monitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1044}, 1}};
+  start();
+  app.shell().tray_rect.set(TrayRect{{1500, 1050, 24, 30}, true});
+  app.show_popover();
+  fake.run_for(100ms);
+  app.command("fit_popover", {{"height", 400}});
+  fake.finish();
+  // the bottom edge stays 6 points above the icon, during the open and after it
+  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{1332, 1050 - 6 - 400, 360, 400}));
+  app.command("fit_popover", {{"height", 500}});
+  fake.drain();
+  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{1332, 1050 - 6 - 500, 360, 500}));
 }
 
 TEST_F(Placement, UsesTheHeightThePageAskedFor) {

@@ -85,6 +85,13 @@ TEST_F(AppTest, ThePopoverHidesWhenItLosesFocusUnlessAMorphRuns) {
   EXPECT_EQ(app.shell().last_blur_hide.get(), fake.now());
 }
 
+TEST_F(AppTest, HidingThePopoverOurselvesIsNotALossOfFocus) {
+  start();
+  fake.window(WindowLabel::tray).visible = false;
+  app.on_focus_lost(WindowLabel::tray);
+  EXPECT_FALSE(app.shell().last_blur_hide.get());
+}
+
 TEST_F(AppTest, LaunchingAgainBringsUpTheMainWindow) {
   start({.main_visible = false});
   app.on_reopen();

@@ -21,6 +21,18 @@ export function useNow(period = 250): number {
 }
 
 /**
+ * An element's height as laid out, leaving out any transform around it: while the shell
+ * morphs a window, the page is scaled, and the popover must still report its real size.
+ */
+export function layoutHeight(element: HTMLElement): number {
+  const rect = element.getBoundingClientRect();
+  const scale = element.offsetWidth > 0 ? rect.width / element.offsetWidth : 1;
+  const height = scale > 0 ? rect.height / scale : rect.height;
+  // undoing the scale leaves float noise: 555.00001 is still 555
+  return Math.round(height * 100) / 100;
+}
+
+/**
  * Reports the height of the element the returned ref is attached to, rounded up to a
  * whole pixel, when it is first laid out and whenever its size changes.
  */
@@ -31,7 +43,7 @@ export function usePopoverFit<T extends HTMLElement = HTMLDivElement>(
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
-    const report = () => fit(Math.ceil(element.getBoundingClientRect().height));
+    const report = () => fit(Math.ceil(layoutHeight(element)));
     report();
     if (typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver(report);

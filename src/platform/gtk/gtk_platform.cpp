@@ -24,6 +24,14 @@ gboolean run_task(gpointer data) {
 
 void drop_task(gpointer data) { delete static_cast<Task*>(data); }
 
+// The user cannot resize it: its hints allow exactly this size.
+void fix_size(GtkWindow* window, int width, int height) {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
 bool has_state(GtkWindow* window, GdkWindowState state) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   return gdk && (gdk_window_get_state(gdk) & state) != 0;
@@ -182,7 +190,10 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   if (spec.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  gtk_window_set_resizable(window, spec.resizable);
+  if (!spec.resizable) fix_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+  // GTK pins a window that is not resizable to its content's size, so such a window is
+  // made resizable to GTK and held to the size we give it by its hints instead
+  gtk_window_set_resizable(window, TRUE);
 
   WebKitWebView* view = create_view(spec.label);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -193,7 +204,7 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
   if (spec.label == WindowLabel::main) g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   if (spec.label == WindowLabel::tray) g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), this);
 
-  windows_[spec.label] = Window{window, view, spec.min_size, false, std::nullopt};
+  windows_[spec.label] = Window{window, view, spec.min_size, false, std::nullopt, std::nullopt, !spec.resizable};
   if (spec.visible) gtk_window_present(window);
   return true;
 }
@@ -243,6 +254,9 @@ std::optional<Rect> GtkPlatform::frame(WindowLabel label) {
   const auto* w = find(label);
   if (!w) return std::nullopt;
   if (w->hidden_frame) return w->hidden_frame;
+  // only we move a window without decorations, and the window manager may not have
+  // confirmed our last move yet: what we set is where it is
+  if (w->placed && !gtk_window_get_decorated(w->window)) return w->placed;
   int x = 0, y = 0, width = 0, height = 0;
   gtk_window_get_position(w->window, &x, &y);
   gtk_window_get_size(w->window, &width, &height);
@@ -252,7 +266,12 @@ std::optional<Rect> GtkPlatform::frame(WindowLabel label) {
 void GtkPlatform::set_frame(WindowLabel label, const Rect& rect) {
   auto* w = find(label);
   if (!w) return;
-  bench("frame", label_name(label));
+  if (options_.bench) {
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "%s %.1f %.1f %.1f %.1f", std::string(label_name(label)).c_str(), rect.x,
+                  rect.y, rect.width, rect.height);
+    bench("frame", detail);
+  }
   const int width = std::max(1, static_cast<int>(std::lround(rect.width)));
   const int height = std::max(1, static_cast<int>(std::lround(rect.height)));
   // a morph passes the main window through sizes below its minimum
@@ -266,9 +285,10 @@ void GtkPlatform::set_frame(WindowLabel label, const Rect& rect) {
       w->min_size_relaxed = below;
     }
   }
-  if (!gtk_window_get_resizable(w->window)) gtk_widget_set_size_request(GTK_WIDGET(w->view), width, height);
+  w->placed = rect;
   // GTK drops a move of a hidden window that was shown before: keep it for the next showing
   w->hidden_frame = gtk_widget_get_visible(GTK_WIDGET(w->window)) ? std::nullopt : std::optional<Rect>(rect);
+  if (w->fixed_size) fix_size(w->window, width, height);
   gtk_window_move(w->window, static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)));
   gtk_window_resize(w->window, width, height);
 }

@@ -105,6 +105,8 @@ class GtkPlatform final : public Platform {
     std::optional<std::pair<double, double>> min_size;
     bool min_size_relaxed = false;
     std::optional<Rect> hidden_frame;  // set while hidden, applied when shown
+    std::optional<Rect> placed;        // the last frame set
+    bool fixed_size = false;           // not resizable by the user
   };
 
   void bench(std::string_view what, std::string_view detail = {}) const;

@@ -1,0 +1,213 @@
+// The upper half of the status view: the glow, the status line, the headline figure and
+// what the node is doing right now (start-up steps, a callout or the work wave).
+import type { ReactNode } from 'react';
+import { expandToPage } from '../core/bridge';
+import { isDiriOn, type DerivedFigures, type DiriModel } from '../core/model';
+import { phaseStatus } from '../core/status';
+import { startDiri, toggleDiri, updatePolicy } from '../core/store';
+import { CheckIcon, RestartIcon, TerminalIcon } from '../components/icons';
+import { Beams, CaptionRow, StatusSquare, Tag, WorkWave } from '../components/primitives';
+import {
+  calloutFor,
+  rateText,
+  showsWave,
+  splitEarned,
+  stepStates,
+  syncPercent,
+  syncSecondsLeft,
+  waveJobs,
+  type Callout,
+} from './derive';
+
+export function Glow({ model }: { model: DiriModel }) {
+  if (model.phase === 'starting' || model.phase === 'syncing') return null;
+  const lit = model.phase === 'running' || model.phase === 'diskfull';
+  return (
+    <div className="cx-glow" data-lit={lit ? '' : undefined} aria-hidden="true">
+      <Beams lit count={11} seed={4} className="cx-glow-beams" />
+    </div>
+  );
+}
+
+export function StateLine({ model }: { model: DiriModel }) {
+  const status = phaseStatus[model.phase];
+  const on = isDiriOn(model.phase);
+  const busy = model.phase === 'starting' || model.phase === 'syncing';
+  return (
+    <div className="cx-state">
+      <Tag tone={status.tone}>
+        <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />
+        {status.short}
+      </Tag>
+      <button
+        type="button"
+        className="switch"
+        data-size="lg"
+        role="switch"
+        aria-checked={on}
+        aria-label={on ? 'Turn node off' : 'Turn node on'}
+        data-busy={busy ? '' : undefined}
+        onClick={toggleDiri}
+      />
+    </div>
+  );
+}
+
+/** The caption line under the headline figure. */
+function FigureRow({ left, right }: { left: string; right: ReactNode }) {
+  return (
+    <div className="cx-row">
+      <span className="caption">{left}</span>
+      <span className="caption">{right}</span>
+    </div>
+  );
+}
+
+export function Headline({ model, figures }: { model: DiriModel; figures: DerivedFigures }) {
+  if (model.phase === 'starting') {
+    return (
+      <div className="cx-figure">
+        <div className="cx-big cx-word">Starting</div>
+      </div>
+    );
+  }
+  if (model.phase === 'syncing') {
+    const percent = syncPercent(model.progress);
+    return (
+      <div className="cx-figure cx-sync">
+        <div className="cx-big num">
+          {percent}
+          <small>%</small>
+        </div>
+        <div
+          className="bar"
+          role="progressbar"
+          aria-label="Catching up"
+          aria-valuemin={0}
+          aria-valuemax={100}
+          aria-valuenow={percent}
+        >
+          <span style={{ width: `${model.progress * 100}%` }} />
+        </div>
+        <FigureRow left="Catching up" right={`${syncSecondsLeft(model.progress)}s left`} />
+      </div>
+    );
+  }
+  const { whole, fraction } = splitEarned(figures.earned);
+  return (
+    <div className="cx-figure">
+      <div className="cx-earned">
+        <div className="cx-big num">
+          {whole}
+          <span className="cx-frac">{fraction}</span>
+          <small>ZU</small>
+        </div>
+        <FigureRow
+          left="Earned today"
+          right={<span className={figures.rate > 0 ? 'orange' : undefined}>{rateText(figures.rate)}</span>}
+        />
+      </div>
+    </div>
+  );
+}
+
+function Steps({ progress }: { progress: number }) {
+  return (
+    <div className="cx-steps">
+      {stepStates(progress).map((step) => (
+        <div
+          key={step.label}
+          className="cx-step"
+          data-state={step.state}
+          aria-current={step.state === 'active' ? 'step' : undefined}
+        >
+          <span className="cx-step-mark" aria-hidden="true">
+            {step.state === 'done' && <CheckIcon size={12} />}
+            {step.state === 'active' && (
+              <span className="cx-working">
+                <span />
+                <span />
+                <span />
+                <span />
+              </span>
+            )}
+          </span>
+          {step.label}
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function CalloutActions({ model }: { model: DiriModel }) {
+  switch (model.phase) {
+    case 'stopped':
+      return (
+        <div className="cx-callout-actions">
+          <button type="button" className="btn btn-sm btn-primary" onClick={startDiri}>
+            <RestartIcon size={14} /> Restart
+          </button>
+          <button type="button" className="btn btn-sm btn-ghost" onClick={() => expandToPage('logs')}>
+            <TerminalIcon size={14} /> Logs
+          </button>
+        </div>
+      );
+    case 'diskfull':
+      return (
+        <div className="cx-callout-actions">
+          <button
+            type="button"
+            className="btn btn-sm btn-primary"
+            onClick={() => {
+              updatePolicy({ disk: 300 });
+              startDiri();
+            }}
+          >
+            Share 300 GB
+          </button>
+          <button type="button" className="btn btn-sm btn-ghost" onClick={() => expandToPage('settings')}>
+            Storage settings
+          </button>
+        </div>
+      );
+    case 'offline':
+      return (
+        <div className="cx-callout-actions">
+          <button type="button" className="btn btn-sm btn-quiet" onClick={startDiri}>
+            <RestartIcon size={14} /> Try now
+          </button>
+        </div>
+      );
+    default:
+      return null;
+  }
+}
+
+function CalloutBlock({ callout, model }: { callout: Callout; model: DiriModel }) {
+  return (
+    <div className="cx-callout" data-tone={callout.tone} role={callout.tone === 'live' ? undefined : 'alert'}>
+      {callout.title && <div className="cx-callout-title">{callout.title}</div>}
+      <p>{callout.text}</p>
+      <CalloutActions model={model} />
+    </div>
+  );
+}
+
+export function Activity({ model, now }: { model: DiriModel; now: number }) {
+  if (model.phase === 'starting') return <Steps progress={model.progress} />;
+  const callout = calloutFor(model);
+  if (callout) return <CalloutBlock callout={callout} model={model} />;
+  if (!showsWave(model.phase)) return null;
+  return (
+    <div className="cx-wave">
+      <CaptionRow right={waveJobs(model.phase)}>Seconds of work · last 2 min</CaptionRow>
+      <WorkWave
+        width={328}
+        height={42}
+        segments={120}
+        offset={Math.floor(now / 1000)}
+        state={model.phase === 'running' ? 'live' : 'idle'}
+      />
+    </div>
+  );
+}
