@@ -40,8 +40,16 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
   if (!platform_.create_tray(tray_menu(), error)) return false;
   if (auto rect = platform_.tray_rect()) shell_.tray_rect.set(rect);
 
-  if (flags.compact) show_popover();
+  // Opening at once would resize the popover while its page still loads, which stalls
+  // every frame of the animation: it opens as soon as its page has painted instead.
+  open_when_ready_ = flags.compact;
   return true;
+}
+
+void App::on_page_ready(WindowLabel window) {
+  if (window != WindowLabel::tray || !open_when_ready_) return;
+  open_when_ready_ = false;
+  show_popover();
 }
 
 void App::on_close_requested(WindowLabel window) {

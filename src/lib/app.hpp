@@ -50,6 +50,8 @@ class App {
   void on_focus_lost(WindowLabel window);
   // The running application was launched again.
   void on_reopen();
+  // A window's page has loaded and painted (or failed to load).
+  void on_page_ready(WindowLabel window);
 
   // Commands, by name with a JSON object of arguments.
   Reply command(std::string_view name, const Json& args);
@@ -68,6 +70,7 @@ class App {
   Shell shell_;
   Animator animator_;
   Morph morph_;
+  bool open_when_ready_ = false;  // --compact: the popover opens once its page has painted
 };
 
 // A script that hands an event to a page's bridge: the name and payload as JSON literals.

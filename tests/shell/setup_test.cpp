@@ -26,7 +26,16 @@ TEST_F(AppTest, SetupBuildsBothWindowsThenTheTray) {
 TEST_F(AppTest, LaunchFlagsReachTheShell) {
   start({.compact = true, .main_visible = false, .reduce_motion = true, .slow_motion = true});
   EXPECT_FALSE(fake.window(WindowLabel::main).visible);
+  // the popover opens once its page has painted, not while it loads
+  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  app.on_page_ready(WindowLabel::main);
+  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  app.on_page_ready(WindowLabel::tray);
   EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  // and only at launch
+  fake.window(WindowLabel::tray).visible = false;
+  app.on_page_ready(WindowLabel::tray);
+  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
   EXPECT_TRUE(app.shell().force_reduce_motion);
   EXPECT_TRUE(app.shell().slow_motion);
 }

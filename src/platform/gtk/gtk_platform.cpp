@@ -143,26 +143,30 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
   const GdkRGBA background = label == WindowLabel::tray ? GdkRGBA{0, 0, 0, 0} : GdkRGBA{10 / 255.0, 10 / 255.0, 10 / 255.0, 1};
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
-  if (options_.bench) {
-    // the page has painted once two animation frames have passed after its load
-    g_object_set_data(G_OBJECT(view), "zu-label", GINT_TO_POINTER(static_cast<int>(label)));
-    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer self) {
-                       if (event != WEBKIT_LOAD_FINISHED) return;
-                       webkit_web_view_evaluate_javascript(
-                           loaded, "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))",
-                           -1, nullptr, nullptr, nullptr,
-                           +[](GObject* source, GAsyncResult* result, gpointer data) {
-                             g_autoptr(GError) error = nullptr;
-                             g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(
-                                 WEBKIT_WEB_VIEW(source), result, &error);
-                             const auto label = static_cast<WindowLabel>(
-                                 GPOINTER_TO_INT(g_object_get_data(source, "zu-label")));
-                             static_cast<GtkPlatform*>(data)->bench("paint", label_name(label));
-                           },
-                           self);
-                     }),
-                     this);
-  }
+  // the page has painted once two animation frames have passed after its load
+  g_object_set_data(G_OBJECT(view), "zu-label", GINT_TO_POINTER(static_cast<int>(label)));
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer self) {
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     webkit_web_view_evaluate_javascript(
+                         loaded, "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))", -1,
+                         nullptr, nullptr, nullptr,
+                         +[](GObject* source, GAsyncResult* result, gpointer data) {
+                           g_autoptr(GError) error = nullptr;
+                           g_autoptr(JSCValue) value =
+                               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+                           static_cast<GtkPlatform*>(data)->page_ready(
+                               static_cast<WindowLabel>(GPOINTER_TO_INT(g_object_get_data(source, "zu-label"))));
+                         },
+                         self);
+                   }),
+                   this);
+  g_signal_connect(view, "load-failed",
+                   G_CALLBACK(+[](WebKitWebView* failed, WebKitLoadEvent, gchar*, GError*, gpointer self) -> gboolean {
+                     static_cast<GtkPlatform*>(self)->page_ready(
+                         static_cast<WindowLabel>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(failed), "zu-label"))));
+                     return FALSE;
+                   }),
+                   this);
   g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                         WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
@@ -198,22 +202,60 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
   WebKitWebView* view = create_view(spec.label);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, (options_.base_url + spec.path).c_str());
 
   g_object_set_data(G_OBJECT(window), "zu-label", GINT_TO_POINTER(static_cast<int>(spec.label)));
   if (spec.label == WindowLabel::main) g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   if (spec.label == WindowLabel::tray) g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), this);
 
-  windows_[spec.label] = Window{window, view, spec.min_size, false, std::nullopt, std::nullopt, !spec.resizable};
-  if (spec.visible) gtk_window_present(window);
+  Window& created = windows_[spec.label] =
+      Window{window, view, spec.min_size, false, std::nullopt, std::nullopt, !spec.resizable,
+             options_.base_url + spec.path, false, false};
+  // The page on screen loads first; the hidden window's waits until it has painted, or
+  // until nothing else is loading, so the two do not slow each other down.
+  if (spec.visible) {
+    load(created);
+    gtk_window_present(window);
+  } else if (!idle_load_queued_) {
+    idle_load_queued_ = true;
+    g_idle_add(+[](gpointer self) -> gboolean {
+                 auto* platform = static_cast<GtkPlatform*>(self);
+                 platform->idle_load_queued_ = false;
+                 platform->load_waiting_pages(true);
+                 return G_SOURCE_REMOVE;
+               },
+               this);
+  }
   return true;
 }
 
 bool GtkPlatform::has_window(WindowLabel label) const { return find(label) != nullptr; }
 
+void GtkPlatform::load(Window& w) {
+  if (w.load_started) return;
+  w.load_started = true;
+  webkit_web_view_load_uri(w.view, w.uri.c_str());
+}
+
+void GtkPlatform::load_waiting_pages(bool unless_busy) {
+  if (unless_busy)
+    for (const auto& [label, w] : windows_)
+      if (w.load_started && !w.ready) return;
+  for (auto& [label, w] : windows_) load(w);
+}
+
+void GtkPlatform::page_ready(WindowLabel label) {
+  auto* w = find(label);
+  if (!w || w->ready) return;
+  w->ready = true;
+  bench("paint", label_name(label));
+  load_waiting_pages(false);
+  if (app_) app_->on_page_ready(label);
+}
+
 void GtkPlatform::show(WindowLabel label) {
   auto* w = find(label);
   if (!w) return;
+  load(*w);
   const auto pending = std::exchange(w->hidden_frame, std::nullopt);
   gtk_widget_show(GTK_WIDGET(w->window));
   // a frame set while hidden is applied once the window is back

@@ -107,9 +107,15 @@ class GtkPlatform final : public Platform {
     std::optional<Rect> hidden_frame;  // set while hidden, applied when shown
     std::optional<Rect> placed;        // the last frame set
     bool fixed_size = false;           // not resizable by the user
+    std::string uri;
+    bool load_started = false;
+    bool ready = false;
   };
 
   void bench(std::string_view what, std::string_view detail = {}) const;
+  void load(Window& w);
+  void page_ready(WindowLabel label);
+  void load_waiting_pages(bool unless_busy);
   Window* find(WindowLabel label);
   const Window* find(WindowLabel label) const;
   WebKitWebContext* web_context();
@@ -136,6 +142,7 @@ class GtkPlatform final : public Platform {
   Ref<WebKitWebContext> context_;
   WebKitWebView* first_view_ = nullptr;
   std::map<WindowLabel, Window> windows_;
+  bool idle_load_queued_ = false;
 
   std::unique_ptr<SniTray> notifier_item_;
   Ref<GtkStatusIcon> status_icon_;
