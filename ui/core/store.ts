@@ -359,3 +359,9 @@ export const {
   connectWallet,
   applyUpdate,
 } = diriStore;
+
+/** The disk-full remedy offered wherever the node says its disk is full: lend 300 GB and restart. */
+export function shareMoreDisk(): void {
+  updatePolicy({ disk: 300 });
+  startDiri();
+}

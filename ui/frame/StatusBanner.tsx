@@ -1,6 +1,6 @@
 import { formatClock } from '../core/format';
 import { useDiriModel } from '../core/hooks';
-import { startDiri, updatePolicy } from '../core/store';
+import { shareMoreDisk, startDiri } from '../core/store';
 import { RestartIcon, TerminalIcon, WarningIcon } from '../components/icons';
 import { navigate } from './routes';
 
@@ -40,10 +40,7 @@ export function StatusBanner() {
           <button
             type="button"
             className="btn btn-sm btn-primary"
-            onClick={() => {
-              updatePolicy({ disk: 300 });
-              startDiri();
-            }}
+            onClick={shareMoreDisk}
           >
             Share 300 GB
           </button>

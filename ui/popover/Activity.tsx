@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { expandToPage } from '../core/bridge';
 import { isDiriOn, type DerivedFigures, type DiriModel } from '../core/model';
 import { phaseStatus } from '../core/status';
-import { startDiri, toggleDiri, updatePolicy } from '../core/store';
+import { shareMoreDisk, startDiri, toggleDiri } from '../core/store';
 import { CheckIcon, RestartIcon, TerminalIcon } from '../components/icons';
 import { Beams, CaptionRow, StatusSquare, Tag, WorkWave } from '../components/primitives';
 import {
@@ -158,10 +158,7 @@ function CalloutActions({ model }: { model: DiriModel }) {
           <button
             type="button"
             className="btn btn-sm btn-primary"
-            onClick={() => {
-              updatePolicy({ disk: 300 });
-              startDiri();
-            }}
+            onClick={shareMoreDisk}
           >
             Share 300 GB
           </button>
