@@ -1,6 +1,10 @@
 import { useEffect, useState } from 'react';
 import { collapseToTray, listenEvent } from '../core/bridge';
 import { useDiriModel } from '../core/hooks';
+import { JobsPage } from '../pages/Jobs';
+import { EarningsPage } from '../pages/Earnings';
+import { OverviewPage } from '../pages/Overview';
+import { SendDialog } from '../send/SendDialog';
 import { navigate, readRoute, type PageId } from './routes';
 import { StatusBanner } from './StatusBanner';
 import { TopBar } from './TopBar';
@@ -63,9 +67,17 @@ export function MainWindow() {
       <TopBar page={route.page} />
       <StatusBanner />
       <main className="xw-main" key={route.page}>
-        <Slot className={pageClass[route.page]} />
+        {route.page === 'jobs' ? (
+          <JobsPage arg={route.arg} />
+        ) : route.page === 'earnings' ? (
+          <EarningsPage />
+        ) : route.page === 'overview' ? (
+          <OverviewPage />
+        ) : (
+          <Slot className={pageClass[route.page]} />
+        )}
       </main>
-      {sendOpen && <Slot className="send" />}
+      {sendOpen && <SendDialog onClose={() => setSendOpen(false)} />}
     </div>
   );
 }
