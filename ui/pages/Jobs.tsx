@@ -1,0 +1,325 @@
+// The Jobs page: the jobs running now with a live escrow panel, the offers the policy weighed, and past jobs.
+import { useState, type KeyboardEvent } from 'react';
+import { useDiriModel, useNow } from '../core/hooks';
+import { formatDuration } from '../core/format';
+import type { DiriModel } from '../core/model';
+import { sample, type RunningJob } from '../core/sample';
+import { reachLabels } from '../core/status';
+import { CaptionRow, KindChip, PageHeader, ResourceCells, StatusSquare } from '../components/primitives';
+import { navigate } from '../frame/routes';
+import { ChevronIcon } from '../popover/ChevronIcon';
+import {
+  escrowFigures,
+  idleLine,
+  isEarning,
+  openingJob,
+  openingTab,
+  runningSeconds,
+  tabLabels,
+  weighedReason,
+  zu,
+  type JobsTab,
+} from './jobs-derive';
+
+const tabs: readonly JobsTab[] = ['running', 'offers', 'history'];
+
+export function JobsPage({ arg }: { arg: string | null }) {
+  const model = useDiriModel();
+  const now = useNow();
+  // the argument is read once, when the page mounts; later changes of it leave these alone
+  const [tab, setTab] = useState<JobsTab>(() => openingTab(arg));
+  const [selected, setSelected] = useState(() => openingJob(arg));
+  const earning = isEarning(model.phase);
+  const labels = tabLabels(model.phase);
+
+  return (
+    <div className="page jobs" data-tab={tab}>
+      <PageHeader
+        tag="Jobs"
+        title="Work your node takes on."
+        actions={
+          <div className="seg" role="tablist" aria-label="Jobs">
+            {tabs.map((id) => (
+              <button
+                key={id}
+                type="button"
+                role="tab"
+                aria-pressed={tab === id}
+                aria-selected={tab === id}
+                onClick={() => setTab(id)}
+              >
+                {labels[id]}
+              </button>
+            ))}
+          </div>
+        }
+      >
+        It takes only the offers your policy allows. Each job pays into escrow before it starts, and escrow releases to
+        you for every second of work.
+      </PageHeader>
+      {tab === 'running' && (
+        <RunningTab
+          model={model}
+          now={now}
+          earning={earning}
+          selected={selected}
+          onSelect={setSelected}
+          onAllOffers={() => setTab('offers')}
+        />
+      )}
+      {tab === 'offers' && <OffersTab />}
+      {tab === 'history' && <HistoryTab />}
+    </div>
+  );
+}
+
+function RunningTab({
+  model,
+  now,
+  earning,
+  selected,
+  onSelect,
+  onAllOffers,
+}: {
+  model: DiriModel;
+  now: number;
+  earning: boolean;
+  selected: string;
+  onSelect: (id: string) => void;
+  onAllOffers: () => void;
+}) {
+  const job = sample.runningJobs.find((j) => j.id === selected) ?? sample.runningJobs[0];
+  const pick = (id: string) => (event: KeyboardEvent) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      onSelect(id);
+    }
+  };
+  return (
+    <div className="split" role="tabpanel">
+      <div className="split-main">
+        <table className="table jobs-table">
+          <thead>
+            <tr>
+              <th>Job</th>
+              <th>Type</th>
+              <th>Customer</th>
+              <th>Reach</th>
+              <th className="num">ZU/s</th>
+              <th className="num">Running</th>
+              <th className="num">Earned</th>
+            </tr>
+          </thead>
+          <tbody>
+            {earning ? (
+              sample.runningJobs.map((row) => {
+                const secs = runningSeconds(row, now, model.earnAt);
+                return (
+                  <tr
+                    key={row.id}
+                    data-clickable=""
+                    data-selected={row.id === selected ? '' : undefined}
+                    tabIndex={0}
+                    onClick={() => onSelect(row.id)}
+                    onKeyDown={pick(row.id)}
+                  >
+                    <td>
+                      <span className="row-name">
+                        <StatusSquare pulse />
+                        <span className="mono">{row.name}</span>
+                      </span>
+                    </td>
+                    <td>
+                      <KindChip kind={row.kind} />
+                    </td>
+                    <td className="mono muted">{row.customer}</td>
+                    <td className="muted">{reachLabels[row.reach]}</td>
+                    <td className="num">{zu(row.rate)}</td>
+                    <td className="num">{formatDuration(secs)}</td>
+                    <td className="num">{zu(secs * row.rate)}</td>
+                  </tr>
+                );
+              })
+            ) : (
+              <tr>
+                <td className="muted" colSpan={7}>
+                  {idleLine(model.phase)}
+                </td>
+              </tr>
+            )}
+          </tbody>
+        </table>
+        <CaptionRow>Sample jobs · rates are what each customer's offer said, shown before it was accepted</CaptionRow>
+        <section className="card jobs-weighed">
+          <CaptionRow
+            right={
+              <button type="button" className="link" onClick={onAllOffers}>
+                All offers
+              </button>
+            }
+          >
+            Weighed in the last hour
+          </CaptionRow>
+          <ul className="jobs-weighed-list">
+            {sample.offers.map((offer) => (
+              <li key={offer.id} className="jobs-weighed-line" data-v={offer.verdict}>
+                <StatusSquare tone={offer.verdict === 'accepted' ? 'live' : 'idle'} />
+                <span className="mono">{offer.name}</span>
+                <span className="muted jobs-weighed-why">{weighedReason(offer)}</span>
+                <span className="num">{zu(offer.rate)}</span>
+                <span className="mono muted jobs-weighed-age">{offer.age}</span>
+              </li>
+            ))}
+          </ul>
+        </section>
+      </div>
+      {earning && job && <JobDetail job={job} model={model} now={now} />}
+    </div>
+  );
+}
+
+function JobDetail({ job, model, now }: { job: RunningJob; model: DiriModel; now: number }) {
+  const escrow = escrowFigures(job, now, model.earnAt);
+  return (
+    <aside className="card split-side job-detail" aria-label={`Job ${job.name}`}>
+      <CaptionRow right={<span className="mono">{job.id}</span>}>Job</CaptionRow>
+      <h2 className="mono job-name">{job.name}</h2>
+      <p className="muted job-where">{job.where}</p>
+      <dl className="kv job-kv">
+        <dt>Type</dt>
+        <dd>
+          <KindChip kind={job.kind} />
+        </dd>
+        <dt>Customer</dt>
+        <dd className="mono">{job.customer}</dd>
+        <dt>Reach</dt>
+        <dd>{reachLabels[job.reach]}</dd>
+        <dt>Sealed</dt>
+        <dd>Own virtual machine · no access to your files</dd>
+      </dl>
+      <div className="job-res">
+        <div className="job-res-head">
+          <span className="caption">CPU</span>
+          <span className="mono">{job.cpu} cores</span>
+        </div>
+        <ResourceCells used={job.cpu} share={model.policy.cpu} total={12} cells={12} />
+        <div className="job-res-head">
+          <span className="caption">Memory</span>
+          <span className="mono">{job.memGb} GB</span>
+        </div>
+        <ResourceCells used={job.memGb} share={model.policy.memory} total={36} cells={18} />
+      </div>
+      <div className="escrow">
+        <CaptionRow right={`${zu(job.rate)} ZU/s`}>Escrow</CaptionRow>
+        <div
+          className="escrow-bar"
+          role="meter"
+          aria-label="Escrow released"
+          aria-valuemin={0}
+          aria-valuemax={100}
+          aria-valuenow={Math.round(escrow.fill)}
+        >
+          <span style={{ width: `${escrow.fill}%` }} />
+        </div>
+        <div className="escrow-legend">
+          <span>
+            <b className="orange num">{zu(escrow.released)}</b> released to you
+          </span>
+          <span className="muted">
+            <span className="num">{zu(escrow.held)}</span> still held
+          </span>
+        </div>
+      </div>
+      <div className="job-actions">
+        <button type="button" className="btn btn-sm btn-quiet">
+          Stop this job
+        </button>
+        <button type="button" className="btn btn-sm btn-ghost">
+          Block customer
+        </button>
+      </div>
+    </aside>
+  );
+}
+
+function OffersTab() {
+  return (
+    <div className="jobs-tab" role="tabpanel">
+      <table className="table jobs-offers">
+        <thead>
+          <tr>
+            <th>Offer</th>
+            <th>Type</th>
+            <th>Asks for</th>
+            <th>Reach</th>
+            <th className="num">ZU/s</th>
+            <th>Your policy said</th>
+            <th className="num">When</th>
+          </tr>
+        </thead>
+        <tbody>
+          {sample.offers.map((offer) => (
+            <tr key={offer.id}>
+              <td className="mono">{offer.name}</td>
+              <td>
+                <KindChip kind={offer.kind} />
+              </td>
+              <td className="muted">{offer.asks}</td>
+              <td className="muted">{reachLabels[offer.reach]}</td>
+              <td className="num">{zu(offer.rate)}</td>
+              <td className="verdict" data-v={offer.verdict}>
+                <div className="verdict-body">
+                  <span className="chip" data-tone={offer.verdict === 'accepted' ? undefined : 'idle'}>
+                    {offer.verdict === 'accepted' ? 'Accepted' : 'Declined'}
+                  </span>
+                  <span className="muted verdict-why">{offer.why}</span>
+                </div>
+              </td>
+              <td className="num muted">{offer.age}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <div className="panel offers-foot">
+        <p className="muted">Declined offers never reach your machine. Want more of them?</p>
+        <button type="button" className="cta" onClick={() => navigate('settings')}>
+          Edit your policy
+          <span className="cta-box">
+            <ChevronIcon size={14} />
+          </span>
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function HistoryTab() {
+  return (
+    <div className="jobs-tab" role="tabpanel">
+      <table className="table jobs-history">
+        <thead>
+          <tr>
+            <th>Job</th>
+            <th>Type</th>
+            <th className="num">Ran for</th>
+            <th className="num">Earned</th>
+            <th className="num">Ended</th>
+          </tr>
+        </thead>
+        <tbody>
+          {sample.pastJobs.map((job) => (
+            <tr key={job.id}>
+              <td className="mono">{job.name}</td>
+              <td>
+                <KindChip kind={job.kind} />
+              </td>
+              <td className="num">{job.ran}</td>
+              <td className="num">{zu(job.earned)} ZU</td>
+              <td className="num muted">{job.ended}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}

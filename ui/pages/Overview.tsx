@@ -1,0 +1,393 @@
+// The Overview page: the node's status with its live figures and work wave, the payout
+// and sharing cards, the stats strip, the running jobs and the latest payments.
+import type { ReactElement } from 'react';
+import { openUrl } from '../core/bridge';
+import { formatAmount } from '../core/format';
+import { useDiriModel, useNow } from '../core/hooks';
+import { walletAppUrl } from '../core/links';
+import { deriveFigures, type DerivedFigures, type DiriModel, type Phase } from '../core/model';
+import { sample } from '../core/sample';
+import { startDiri, updatePrefs } from '../core/store';
+import { phaseStatus, toneAttr, type Tone } from '../core/status';
+import { CheckIcon, ExternalIcon, PlayIcon } from '../components/icons';
+import {
+  Beams,
+  CaptionRow,
+  IsoMachine,
+  KindChip,
+  ResourceCells,
+  StatusSquare,
+  Tag,
+  WorkWave,
+} from '../components/primitives';
+import { useWidth } from '../components/useWidth';
+import { navigate, openSendDialog } from '../frame/routes';
+import {
+  autoSendText,
+  canSend,
+  emptyJobsText,
+  heroFigures,
+  jobRows,
+  pageFlags,
+  paymentRows,
+  phaseHeadline,
+  shareMeters,
+  startupSteps,
+  statCells,
+  syncFigure,
+  visualState,
+  waveCaption,
+  waveHeight,
+  waveOffset,
+  waveSegments,
+} from './overview-derive';
+
+const flag = (on: boolean) => (on ? '' : undefined);
+
+/**
+ * The decorative art of the hero, one element per look. Handing React the same element
+ * again lets it skip the art on the page clock's ticks.
+ */
+const artCache = new Map<string, ReactElement>();
+function heroArt(lit: boolean, state: Tone): ReactElement {
+  const key = `${lit}:${state}`;
+  let art = artCache.get(key);
+  if (!art) {
+    art = (
+      <div className="ov-art" aria-hidden="true">
+        <Beams className="ov-beams" count={13} seed={5} lit={lit} />
+        <div className="ov-iso">
+          <IsoMachine size={230} stacks={2} state={state} />
+        </div>
+      </div>
+    );
+    artCache.set(key, art);
+  }
+  return art;
+}
+
+export function StartupSteps({ progress }: { progress: number }) {
+  return (
+    <ol className="ov-steps">
+      {startupSteps(progress).map((step) => (
+        <li
+          key={step.number}
+          className="ov-step"
+          data-done={flag(step.state === 'done')}
+          data-active={flag(step.state === 'active')}
+        >
+          {step.state === 'done' ? (
+            <span className="badge" data-tone="done">
+              <CheckIcon size={14} />
+            </span>
+          ) : (
+            <span
+              className="badge"
+              data-tone={step.state === 'waiting' ? 'idle' : undefined}
+              data-pulse={flag(step.state === 'active')}
+            >
+              {step.number}
+            </span>
+          )}
+          <span className="ov-step-text">
+            <span className="ov-step-label">{step.label}</span>
+            <span className="caption">{step.caption}</span>
+          </span>
+        </li>
+      ))}
+    </ol>
+  );
+}
+
+function LowBlock({ model, figures, earning }: { model: DiriModel; figures: DerivedFigures; earning: boolean }) {
+  if (model.phase === 'starting') {
+    return (
+      <div className="ov-low">
+        <StartupSteps progress={model.progress} />
+      </div>
+    );
+  }
+  if (model.phase === 'syncing') {
+    const sync = syncFigure(model.progress, figures.blocksBehind);
+    return (
+      <div className="ov-low ov-sync">
+        <div className="ov-sync-fig">
+          <div className="stat-value">
+            {sync.percent}
+            <span className="small">%</span>
+          </div>
+          <div className="caption">Ledger downloaded</div>
+        </div>
+        <div className="ov-sync-track">
+          <div className="bar" role="progressbar" aria-label="Ledger downloaded" aria-valuenow={sync.percent}>
+            <span style={{ width: `${sync.fill}%` }} />
+          </div>
+          <CaptionRow right={sync.timeLeft}>{sync.blocksLeft}</CaptionRow>
+        </div>
+      </div>
+    );
+  }
+  return (
+    <div className="ov-low ov-figs">
+      {heroFigures(figures, earning).map((fig) => (
+        <div key={fig.caption} className="ov-fig">
+          <div className="caption">{fig.caption}</div>
+          <div className="stat-value num" data-hot={flag(fig.hot)} data-dim={flag(fig.dim)}>
+            {fig.value}
+            {fig.unit && <span className="small">{fig.unit}</span>}
+          </div>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function Wave({ phase, since, now, state }: { phase: Phase; since: number; now: number; state: Tone }) {
+  const [ref, width] = useWidth<HTMLDivElement>();
+  return (
+    <div className="ov-wave" ref={ref}>
+      <CaptionRow right={waveCaption({ phase, since })}>Seconds of work · last 10 min</CaptionRow>
+      {width > 0 && (
+        <WorkWave
+          width={width}
+          height={waveHeight}
+          segments={waveSegments(width)}
+          offset={waveOffset(now)}
+          state={state}
+        />
+      )}
+    </div>
+  );
+}
+
+function Hero({ model, figures, now }: { model: DiriModel; figures: DerivedFigures; now: number }) {
+  const status = phaseStatus[model.phase];
+  const { earning } = pageFlags(model.phase);
+  const state = visualState(model.phase);
+  const headline = phaseHeadline(model);
+  return (
+    <section className="ov-hero" data-tone={toneAttr(status.tone)} data-lit={flag(earning)}>
+      {heroArt(earning, state)}
+      <div className="ov-text">
+        <Tag tone={status.tone}>
+          <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />
+          {status.tag}
+        </Tag>
+        <h1 className="ov-title">
+          {headline.accent && <span className={headline.accentTone ?? undefined}>{headline.accent}</span>}
+          {headline.rest}
+        </h1>
+        <p className="ov-line">{headline.line}</p>
+        {model.phase === 'paused' && (
+          <button type="button" className="btn btn-primary ov-cta" onClick={() => startDiri()}>
+            <PlayIcon size={14} />
+            Resume now
+          </button>
+        )}
+        {model.phase === 'standby' && (
+          <button type="button" className="btn btn-quiet ov-cta" onClick={() => updatePrefs({ syncOnly: false })}>
+            <PlayIcon size={14} />
+            Take jobs again
+          </button>
+        )}
+      </div>
+      <div className="ov-bottom">
+        <LowBlock model={model} figures={figures} earning={earning} />
+        <Wave phase={model.phase} since={model.since} now={now} state={state} />
+      </div>
+    </section>
+  );
+}
+
+function PayCard({ model, available }: { model: DiriModel; available: number }) {
+  return (
+    <section className="card ov-pay">
+      <CaptionRow
+        right={
+          <>
+            <StatusSquare /> connected
+          </>
+        }
+      >
+        Ready to send
+      </CaptionRow>
+      <div className="stat-value num ov-pay-value">
+        {formatAmount(available, 4)}
+        <span className="small">ZU</span>
+      </div>
+      <p className="ov-pay-to">
+        To your VA Zevoru <span className="mono">{sample.wallet.address}</span>
+        <span className="muted"> · {sample.wallet.device}</span>
+      </p>
+      <div className="ov-pay-actions">
+        <button type="button" className="btn btn-primary" disabled={!canSend(available)} onClick={openSendDialog}>
+          Send to VA Zevoru
+        </button>
+        <button type="button" className="btn btn-ghost" onClick={() => openUrl(walletAppUrl)}>
+          Open wallet
+          <ExternalIcon size={14} />
+        </button>
+      </div>
+      <div className="caption ov-pay-auto">{autoSendText(model.prefs)}</div>
+    </section>
+  );
+}
+
+function ShareCard({ model }: { model: DiriModel }) {
+  const { sharing } = pageFlags(model.phase);
+  return (
+    <section className="card ov-share">
+      <CaptionRow
+        right={
+          <button type="button" className="link" onClick={() => navigate('settings')}>
+            Edit limits
+          </button>
+        }
+      >
+        {sharing ? 'Sharing' : 'Sharing · nothing right now'}
+      </CaptionRow>
+      <div className="ov-meters">
+        {shareMeters(model.phase, model.policy).map((meter) => (
+          <div key={meter.name} className="ov-meter" data-full={flag(meter.full)}>
+            <div className="ov-meter-head">
+              <span>{meter.name}</span>
+              <span className="mono muted">{meter.text}</span>
+            </div>
+            <ResourceCells used={meter.used} share={meter.shared} total={meter.total} cells={24} />
+          </div>
+        ))}
+      </div>
+      <div className="ov-legend caption">
+        <span>
+          <i className="ov-swatch" data-kind="on" />
+          in use
+        </span>
+        <span>
+          <i className="ov-swatch" data-kind="share" />
+          shared
+        </span>
+        <span>
+          <i className="ov-swatch" data-kind="off" />
+          kept for you
+        </span>
+      </div>
+    </section>
+  );
+}
+
+function JobsCard({ model, now }: { model: DiriModel; now: number }) {
+  const { earning } = pageFlags(model.phase);
+  return (
+    <section className="card card-flush ov-jobs">
+      <CaptionRow
+        right={
+          <button type="button" className="link" onClick={() => navigate('jobs')}>
+            All jobs
+          </button>
+        }
+      >
+        Running now
+      </CaptionRow>
+      <table className="table table-even">
+        <thead>
+          <tr>
+            <th>Job</th>
+            <th>Type</th>
+            <th>Reach</th>
+            <th className="num">Rate</th>
+            <th className="num">Running</th>
+            <th className="num">Earned</th>
+          </tr>
+        </thead>
+        <tbody>
+          {earning ? (
+            jobRows(now, model.earnAt).map((row) => (
+              <tr
+                key={row.id}
+                data-clickable=""
+                tabIndex={0}
+                onClick={() => navigate('jobs', row.id)}
+                onKeyDown={(event) => {
+                  if (event.key === 'Enter' || event.key === ' ') {
+                    event.preventDefault();
+                    navigate('jobs', row.id);
+                  }
+                }}
+              >
+                <td className="mono">{row.name}</td>
+                <td>
+                  <KindChip kind={row.kind} />
+                </td>
+                <td>{row.reach}</td>
+                <td className="num">{row.rate}</td>
+                <td className="num">
+                  <span className="ov-tick">{row.running}</span>
+                </td>
+                <td className="num">
+                  <span className="ov-tick">{row.earned}</span>
+                </td>
+              </tr>
+            ))
+          ) : (
+            <tr className="ov-empty">
+              <td className="muted" colSpan={6}>
+                {emptyJobsText(model.phase)}
+              </td>
+            </tr>
+          )}
+        </tbody>
+      </table>
+    </section>
+  );
+}
+
+function ActivityCard() {
+  return (
+    <section className="card ov-activity">
+      <CaptionRow
+        right={
+          <button type="button" className="link" onClick={() => navigate('earnings')}>
+            Earnings
+          </button>
+        }
+      >
+        Latest payments
+      </CaptionRow>
+      <ul className="ov-payments">
+        {paymentRows().map((row) => (
+          <li key={row.id}>
+            <StatusSquare tone={row.sent ? 'idle' : 'live'} />
+            <span className="ov-payment-label">{row.label}</span>
+            <span className={row.sent ? 'num mono muted' : 'num mono'}>{row.amount}</span>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+export function OverviewPage() {
+  const model = useDiriModel();
+  const now = useNow(200);
+  const figures = deriveFigures(model, now);
+  return (
+    <div className="page ov">
+      <Hero model={model} figures={figures} now={now} />
+      <div className="ov-side">
+        <PayCard model={model} available={figures.available} />
+        <ShareCard model={model} />
+      </div>
+      <div className="stat-strip ov-stats">
+        {statCells(model.phase, figures).map((cell) => (
+          <div key={cell.caption} className="stat-cell">
+            <div className="caption">{cell.caption}</div>
+            <div className="stat-value num">{cell.value}</div>
+            <div className="caption">{cell.sub}</div>
+          </div>
+        ))}
+      </div>
+      <JobsCard model={model} now={now} />
+      <ActivityCard />
+    </div>
+  );
+}
