@@ -416,6 +416,8 @@ describe('messages from the frames', () => {
       assert.equal(await windowDoc.locator('.xw-nav-item[aria-current="page"]').textContent(), 'Jobs');
 
       await windowDoc.getByRole('button', { name: 'Close window (node keeps running in the tray)' }).click();
+      // the frame's message travels through the event loop before the collapse begins
+      for (let i = 0; i < 50 && (await frameState(page)).transition !== 'collapse'; i++) await page.waitForTimeout(20);
       await page.clock.runFor(400);
       state = await frameState(page);
       assert.deepEqual([state.mode, state.transition], ['closed', null]);
