@@ -4,15 +4,7 @@ import { useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
-async function withPage(path, options, check) {
-  const view = await browser.open(path, options);
-  try {
-    await check(view.page, view);
-    assert.deepEqual(view.errors, [], 'the page threw');
-  } finally {
-    await view.close();
-  }
-}
+const { withPage } = browser;
 
 /** Every bar column as the user sees it: value label, day and fill height. */
 const readBars = (page) =>

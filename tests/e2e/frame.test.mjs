@@ -4,16 +4,7 @@ import { invoked, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
-/** Opens a path, runs the check, and always closes the context. */
-async function withPage(path, options, check) {
-  const view = await browser.open(path, options);
-  try {
-    await check(view.page, view);
-    assert.deepEqual(view.errors, [], 'the page threw');
-  } finally {
-    await view.close();
-  }
-}
+const { withPage } = browser;
 
 const currentNav = (page) => page.locator('.xw-nav-item[aria-current="page"]').textContent();
 

@@ -1,5 +1,6 @@
 // Starts what the browser tests need, Debian's Chromium and the built interface on a
 // free loopback port, and stops both when the tests are done.
+import assert from 'node:assert/strict';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 import { startServer } from '../../tools/serve.mjs';
@@ -34,9 +35,19 @@ export function useBrowser() {
     await new Promise((resolve) => (env.server ? env.server.close(resolve) : resolve()));
   });
 
-  return {
+  const api = {
     get url() {
       return env.url;
+    },
+    /** Opens a path, runs the check, fails on any error the page threw, and always closes. */
+    async withPage(path, options, check) {
+      const view = await api.open(path, options);
+      try {
+        await check(view.page, view);
+        assert.deepEqual(view.errors, [], 'the page threw');
+      } finally {
+        await view.close();
+      }
     },
     /**
      * Opens a path in a new context. `shell: true` injects a stand-in for the desktop
@@ -54,6 +65,7 @@ export function useBrowser() {
       return { page, context, errors, close: () => context.close() };
     },
   };
+  return api;
 }
 
 /** Runs in the page: a shell bridge that records calls and lets a test deliver events. */

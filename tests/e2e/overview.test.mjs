@@ -7,16 +7,7 @@ const browser = useBrowser();
 const storageKey = 'zu-node-prototype:v1';
 const walletApp = JSON.parse(readFileSync(new URL('../../ui/core/links.json', import.meta.url), 'utf8')).walletApp;
 
-/** Opens a path, runs the check, and always closes the context. */
-async function withPage(path, options, check) {
-  const view = await browser.open(path, options);
-  try {
-    await check(view.page, view);
-    assert.deepEqual(view.errors, [], 'the page threw');
-  } finally {
-    await view.close();
-  }
-}
+const { withPage } = browser;
 
 /** Opens the overview in a phase with `patch` laid over the stored record, as a later visit would load it. */
 function withRecord(phase, patch, options, check) {

@@ -7,15 +7,7 @@ const size = { width: 360, height: 720 };
 const storageKey = 'zu-node-prototype:v1';
 
 /** Opens a path, runs the check, and always closes the context. */
-async function withPage(path, options, check) {
-  const view = await browser.open(path, { ...size, ...options });
-  try {
-    await check(view.page, view);
-    assert.deepEqual(view.errors, [], 'the page threw');
-  } finally {
-    await view.close();
-  }
-}
+const withPage = (path, options, check) => browser.withPage(path, { ...size, ...options }, check);
 
 /**
  * Opens the popover on a stored record: the phase's sample record with `patch` laid

@@ -4,15 +4,7 @@ import { useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
-async function withPage(path, options, check) {
-  const view = await browser.open(path, options);
-  try {
-    await check(view.page, view);
-    assert.deepEqual(view.errors, [], 'the page threw');
-  } finally {
-    await view.close();
-  }
-}
+const { withPage } = browser;
 
 const dialog = (page) => page.getByRole('dialog', { name: 'Send to your VA Zevoru' });
 const field = (page) => dialog(page).getByRole('textbox', { name: 'Amount' });
