@@ -7,7 +7,7 @@ import { sample, type RunningJob } from '../core/sample';
 import { reachLabels } from '../core/status';
 import { CaptionRow, KindChip, PageHeader, ResourceCells, StatusSquare } from '../components/primitives';
 import { navigate } from '../frame/routes';
-import { ChevronIcon } from '../popover/ChevronIcon';
+import { ChevronIcon } from '../components/ChevronIcon';
 import {
   escrowFigures,
   idleLine,
@@ -162,7 +162,7 @@ function RunningTab({
           </CaptionRow>
           <ul className="jobs-weighed-list">
             {sample.offers.map((offer) => (
-              <li key={offer.id} className="jobs-weighed-line" data-v={offer.verdict}>
+              <li key={offer.id} className="jobs-weighed-line dash-top" data-v={offer.verdict}>
                 <StatusSquare tone={offer.verdict === 'accepted' ? 'live' : 'idle'} />
                 <span className="mono">{offer.name}</span>
                 <span className="muted jobs-weighed-why">{weighedReason(offer)}</span>
@@ -185,7 +185,7 @@ function JobDetail({ job, model, now }: { job: RunningJob; model: DiriModel; now
       <CaptionRow right={<span className="mono">{job.id}</span>}>Job</CaptionRow>
       <h2 className="mono job-name">{job.name}</h2>
       <p className="muted job-where">{job.where}</p>
-      <dl className="kv job-kv">
+      <dl className="kv job-kv dash-top">
         <dt>Type</dt>
         <dd>
           <KindChip kind={job.kind} />
@@ -197,7 +197,7 @@ function JobDetail({ job, model, now }: { job: RunningJob; model: DiriModel; now
         <dt>Sealed</dt>
         <dd>Own virtual machine · no access to your files</dd>
       </dl>
-      <div className="job-res">
+      <div className="job-res dash-top">
         <div className="job-res-head">
           <span className="caption">CPU</span>
           <span className="mono">{job.cpu} cores</span>
@@ -209,7 +209,7 @@ function JobDetail({ job, model, now }: { job: RunningJob; model: DiriModel; now
         </div>
         <ResourceCells used={job.memGb} share={model.policy.memory} total={36} cells={18} />
       </div>
-      <div className="escrow">
+      <div className="escrow dash-top">
         <CaptionRow right={`${zu(job.rate)} ZU/s`}>Escrow</CaptionRow>
         <div
           className="escrow-bar"

@@ -130,7 +130,7 @@ function LowBlock({ model, figures, earning }: { model: DiriModel; figures: Deri
   return (
     <div className="ov-low ov-figs">
       {heroFigures(figures, earning).map((fig) => (
-        <div key={fig.caption} className="ov-fig">
+        <div key={fig.caption} className="ov-fig dash-top">
           <div className="caption">{fig.caption}</div>
           <div className="stat-value num" data-hot={flag(fig.hot)} data-dim={flag(fig.dim)}>
             {fig.value}
@@ -355,7 +355,7 @@ function ActivityCard() {
       </CaptionRow>
       <ul className="ov-payments">
         {paymentRows().map((row) => (
-          <li key={row.id}>
+          <li key={row.id} className="dash-top">
             <StatusSquare tone={row.sent ? 'idle' : 'live'} />
             <span className="ov-payment-label">{row.label}</span>
             <span className={row.sent ? 'num mono muted' : 'num mono'}>{row.amount}</span>

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { expandToPage } from '../core/bridge';
 import { Beams, IsoMachine } from '../components/primitives';
-import { ChevronIcon } from './ChevronIcon';
+import { ChevronIcon } from '../components/ChevronIcon';
 import { CompactHeader } from './Header';
 
 /** Whether the card starts lit: the page's `lit` parameter equal to "1". */

@@ -8,7 +8,7 @@ import { sample } from '../core/sample';
 import { clearSent, sendToWallet } from '../core/store';
 import { CheckIcon, CloseIcon, WalletIcon } from '../components/icons';
 import { StatusSquare } from '../components/primitives';
-import { ChevronIcon } from './ChevronIcon';
+import { ChevronIcon } from '../components/ChevronIcon';
 import { canSend, figureCells, figurePages, mcpRow, payoutState } from './derive';
 import { setFiguresPage, useFiguresPage, useSentExpiry } from './state';
 
