@@ -1,5 +1,5 @@
-// A small right chevron that ends the popover's rows and its call to action.
-import { Icon, type IconProps } from '../components/icons';
+// A small right chevron: the end of a row that opens something.
+import { Icon, type IconProps } from './icons';
 
 export function ChevronIcon(props: IconProps) {
   return (
