@@ -1,0 +1,97 @@
+// What the Agents page derives from the node model and the sample agent server.
+import { formatAmount } from '../core/format';
+import type { Phase } from '../core/model';
+import type { McpCall, McpClient, McpSetup } from '../core/sample';
+import type { Tone } from '../core/status';
+
+/** The local server as the page presents it. */
+export type ServerState = 'serving' | 'waiting' | 'off';
+
+/** The node counts as up unless its owner paused or stopped it. */
+export const nodeUp = (phase: Phase): boolean => phase !== 'paused' && phase !== 'stopped';
+
+/** Serving needs the switch on and the node up; with the switch on and the node down it waits. */
+export function serverState(mcp: boolean, phase: Phase): ServerState {
+  if (!mcp) return 'off';
+  return nodeUp(phase) ? 'serving' : 'waiting';
+}
+
+/** The word beside the server switch. */
+export const stateWords: Readonly<Record<ServerState, string>> = {
+  serving: 'Serving',
+  waiting: 'Waiting for node',
+  off: 'Off',
+};
+
+/** Clients connected right now: only a serving server has any. */
+export const connectedCount = (serving: boolean, clients: readonly McpClient[]): number =>
+  serving ? clients.filter((client) => client.connected).length : 0;
+
+/** The endpoint card's right-hand caption. */
+export const connectedCaption = (serving: boolean, count: number): string =>
+  serving ? `${count} connected` : 'not serving';
+
+/** The first facts caption follows the switch alone, whether or not the node is up. */
+export const reachCaption = (mcp: boolean): string =>
+  mcp ? '127.0.0.1 only · not reachable from your network' : 'Off · nothing is listening until you switch it on';
+
+export const transportCaption = (tools: readonly string[]): string => `Streamable HTTP · ${tools.length} tools`;
+
+/**
+ * The label in a snippet's terminal bar: "terminal" for a shell command, else the last word
+ * of its instructions without parentheses ("Add to ~/.cursor/mcp.json" gives "~/.cursor/mcp.json").
+ */
+export function barLabel(entry: Pick<McpSetup, 'lang' | 'how'>): string {
+  if (entry.lang === 'shell') return 'terminal';
+  const words = entry.how.trim().split(' ');
+  return (words[words.length - 1] ?? '').replace(/[()]/g, '');
+}
+
+/** A client's square is lit while it is connected to a serving server. */
+export const clientTone = (client: McpClient, serving: boolean): Tone =>
+  client.connected && serving ? 'live' : 'idle';
+
+/** The grant without its leading kind, which the chip before it already names. */
+export const grantText = (grant: string): string => grant.replace(/^(Allowance|Read only) · /, '');
+
+export const grantChip = (client: McpClient): { label: string; tone: Tone } =>
+  client.kind === 'allowance' ? { label: 'Allowance', tone: 'live' } : { label: 'Read only', tone: 'idle' };
+
+export interface SpentCell {
+  /** spent today, three fraction digits */
+  spent: string;
+  /** "/ {daily}" */
+  limit: string;
+  /** the bar's fill in percent, 0 to 100 */
+  fill: number;
+}
+
+/** Spent today against the daily limit; null for a client without one. */
+export function spentCell(client: McpClient): SpentCell | null {
+  const daily = client.daily;
+  if (daily === undefined || !Number.isFinite(daily)) return null;
+  const share = daily > 0 ? (client.spentToday / daily) * 100 : client.spentToday > 0 ? 100 : 0;
+  return {
+    spent: formatAmount(client.spentToday, 3),
+    limit: `/ ${String(daily)}`,
+    fill: Math.min(100, Math.max(0, share)),
+  };
+}
+
+/** A client not connected to a serving server was not seen "now" but earlier. */
+export function lastSeenText(client: McpClient, serving: boolean): string {
+  if (client.connected && serving) return client.lastSeen;
+  return client.lastSeen === 'now' ? 'earlier' : client.lastSeen;
+}
+
+export const callTones: Readonly<Record<McpCall['result'], Tone>> = {
+  ok: 'live',
+  denied: 'bad',
+  approval: 'warn',
+};
+
+export const resultWords: Readonly<Record<McpCall['result'], string>> = {
+  ok: 'ok',
+  denied: 'denied',
+  approval: 'asked you',
+};
