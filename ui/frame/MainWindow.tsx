@@ -1,27 +1,19 @@
 import { useEffect, useState } from 'react';
 import { collapseToTray, listenEvent } from '../core/bridge';
 import { useDiriModel } from '../core/hooks';
+import { AgentsPage } from '../pages/Agents';
 import { JobsPage } from '../pages/Jobs';
+import { LogsPage } from '../pages/Logs';
 import { EarningsPage } from '../pages/Earnings';
+import { ExplorerPage } from '../pages/Explorer';
 import { OverviewPage } from '../pages/Overview';
+import { PlaygroundPage } from '../pages/Playground';
 import { SendDialog } from '../send/SendDialog';
-import { navigate, readRoute, type PageId } from './routes';
+import { SettingsPage } from '../pages/Settings';
+import { Setup } from '../setup/Setup';
+import { navigate, readRoute } from './routes';
 import { StatusBanner } from './StatusBanner';
 import { TopBar } from './TopBar';
-
-/** The place of a view that is not built yet: an empty block of its class, nothing more. */
-const Slot = ({ className }: { className: string }) => <div className={className} />;
-
-const pageClass: Record<PageId, string> = {
-  overview: 'page ov',
-  jobs: 'page jobs',
-  earnings: 'page earn',
-  explorer: 'page ex',
-  playground: 'page pg',
-  agents: 'page ag',
-  logs: 'page logs',
-  settings: 'page settings',
-};
 
 // The shell's navigate event is heard for the whole life of the page.
 let navigationHeard = false;
@@ -60,7 +52,9 @@ export function MainWindow() {
     };
   }, []);
 
-  if (model.phase === 'firstrun' || route.page === 'setup') return <Slot className="fr" />;
+  if (model.phase === 'firstrun' || route.page === 'setup') {
+    return <Setup arg={route.page === 'setup' ? route.arg : null} />;
+  }
 
   return (
     <div className="xw" data-phase={model.phase}>
@@ -73,8 +67,16 @@ export function MainWindow() {
           <EarningsPage />
         ) : route.page === 'overview' ? (
           <OverviewPage />
+        ) : route.page === 'agents' ? (
+          <AgentsPage />
+        ) : route.page === 'explorer' ? (
+          <ExplorerPage arg={route.arg} />
+        ) : route.page === 'playground' ? (
+          <PlaygroundPage />
+        ) : route.page === 'logs' ? (
+          <LogsPage />
         ) : (
-          <Slot className={pageClass[route.page]} />
+          <SettingsPage />
         )}
       </main>
       {sendOpen && <SendDialog onClose={() => setSendOpen(false)} />}

@@ -244,8 +244,10 @@ export function SettingsPage() {
                   onClick={() => setPolicy({ reach: { ...policy.reach, [check.key]: !policy.reach[check.key] } })}
                 >
                   <span className="check-box" aria-hidden="true" />
-                  {check.name}
-                  <span className="muted"> · {check.hint}</span>
+                  <span>
+                    {check.name}
+                    <span className="muted"> · {check.hint}</span>
+                  </span>
                 </button>
               ))}
             </div>,
@@ -394,7 +396,7 @@ export function SettingsPage() {
         <aside className="settings-code">
           <PolicyListing policy={policy} highlight={activeRule} />
           <p className="settings-code-cap small muted">
-            The same file a headless node reads: <span className="mono">zu rozi start --policy diri.policy</span>
+            The same file a headless node reads: <span className="mono settings-cmd">zu rozi start --policy diri.policy</span>
           </p>
         </aside>
       </div>

@@ -1,0 +1,197 @@
+// The Explorer page: the network as the node sees it — a search, network facts, the latest blocks
+// scrolling live while the node is in step, and one block with its place in its account's chain.
+import { useState, type KeyboardEvent, type ReactNode } from 'react';
+import type { Block } from '../core/blocks';
+import { formatAmount, formatCount } from '../core/format';
+import { useDiriModel, useNow } from '../core/hooks';
+import { deriveFigures } from '../core/model';
+import { sample } from '../core/sample';
+import { toneAttr } from '../core/status';
+import { CheckIcon, SearchIcon } from '../components/icons';
+import { CaptionRow, PageHeader, StatusSquare } from '../components/primitives';
+import {
+  chainBoxes,
+  counterpartKey,
+  counterpartText,
+  countCaption,
+  explorerBlocks,
+  isLive,
+  liveAge,
+  mainCaption,
+  networkName,
+  selectedBlock,
+  shortHash,
+  shownRows,
+  typeTone,
+} from './explorer-derive';
+
+const flag = (on: boolean) => (on ? '' : undefined);
+
+const LiveMarker = () => (
+  <>
+    <StatusSquare /> <span className="orange">live</span>
+  </>
+);
+
+export function ExplorerPage({ arg }: { arg: string | null }) {
+  const model = useDiriModel();
+  const now = useNow(400);
+  // the argument is the opening search, read once when the page mounts
+  const [search, setSearch] = useState(() => arg ?? '');
+  const [selected, setSelected] = useState<string | null>(null);
+  const live = isLive(model.phase);
+  const { query, rows } = shownRows(explorerBlocks, search, now, live);
+  const block = selectedBlock(rows, selected, explorerBlocks);
+  const network = networkName(model.network);
+  const blocks = deriveFigures(model, now).blocks;
+
+  const stats: { name: string; value: string; top: ReactNode; hot?: boolean }[] = [
+    { name: 'Blocks', value: formatCount(blocks), top: live ? <LiveMarker /> : network },
+    { name: 'Accounts', value: '52', top: network },
+    { name: 'Finality', value: '0.3 s', top: network },
+    { name: 'Fees', value: '0', top: network },
+    { name: 'Core nodes', value: '3/3', top: live ? <LiveMarker /> : network, hot: live },
+  ];
+
+  const pick = (hash: string) => (event: KeyboardEvent) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      setSelected(hash);
+    }
+  };
+
+  return (
+    <div className="page ex">
+      <PageHeader tag="Explorer" title="The network, as your node sees it.">
+        Read straight from your node, not a website. Every account is its own chain; a payment is a send on one and a
+        receive on the other.
+      </PageHeader>
+
+      <div className="panel ex-search">
+        <label className="input ex-field">
+          <SearchIcon size={16} />
+          <input
+            type="text"
+            value={search}
+            placeholder="Search an account, a block hash…"
+            spellCheck={false}
+            autoComplete="off"
+            aria-label="Search an account or a block hash"
+            onChange={(event) => setSearch(event.target.value)}
+          />
+          {search ? (
+            <button type="button" className="caption ex-clear" onClick={() => setSearch('')}>
+              Clear
+            </button>
+          ) : (
+            <kbd>⌘K</kbd>
+          )}
+        </label>
+        <div className="ex-picks">
+          <span className="caption">Try</span>
+          <button type="button" className="chip" data-plain="" onClick={() => setSearch(sample.wallet.address)}>
+            your wallet
+          </button>
+          <button type="button" className="chip" data-plain="" onClick={() => setSearch(sample.diri.address)}>
+            this node
+          </button>
+        </div>
+      </div>
+
+      <div className="stat-strip ex-stats">
+        {stats.map((stat) => (
+          <div key={stat.name} className="stat-cell" data-hot={flag(!!stat.hot)}>
+            <div className="caption">{stat.top}</div>
+            <div className="stat-value num">{stat.value}</div>
+            <div className="caption muted">{stat.name}</div>
+          </div>
+        ))}
+      </div>
+
+      <div className="split">
+        <div className="split-main">
+          <CaptionRow right={countCaption(query, rows.length, live)}>{mainCaption(query, rows)}</CaptionRow>
+          <table className="table ex-table">
+            <thead>
+              <tr>
+                <th>Block</th>
+                <th>Type</th>
+                <th>Account</th>
+                <th className="num">Height</th>
+                <th>With</th>
+                <th className="num">Amount</th>
+                <th className="num">Age</th>
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((row, i) => (
+                <tr
+                  key={row.hash}
+                  data-clickable=""
+                  data-selected={flag(row === block)}
+                  data-new={flag(live && !query && i === 0)}
+                  tabIndex={0}
+                  onClick={() => setSelected(row.hash)}
+                  onKeyDown={pick(row.hash)}
+                >
+                  <td className="mono">{shortHash(row.hash)}</td>
+                  <td>
+                    <span className="chip" data-tone={toneAttr(typeTone(row.type))}>
+                      {row.type}
+                    </span>
+                  </td>
+                  <td className="mono">{row.account}</td>
+                  <td className="num muted">{formatCount(row.height)}</td>
+                  <td className="mono muted">{counterpartText(row)}</td>
+                  <td className="num">{row.amount === 0 ? '—' : formatAmount(row.amount, 4)}</td>
+                  <td className="num muted">{query ? row.age : liveAge(i, now)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+        <BlockDetail block={block} />
+      </div>
+    </div>
+  );
+}
+
+function BlockDetail({ block }: { block: Block }) {
+  return (
+    <aside className="card split-side ex-detail" aria-label={`Block ${shortHash(block.hash)}`}>
+      <CaptionRow right={<span className="mono">{block.type}</span>}>Block</CaptionRow>
+      <p className="mono selectable ex-hash">{block.hash}</p>
+      <dl className="kv ex-kv dash-top">
+        <dt>Account</dt>
+        <dd className="mono">{block.account}</dd>
+        <dt>Height</dt>
+        <dd>{formatCount(block.height)} in its chain</dd>
+        <dt>Amount</dt>
+        <dd className="num">{block.amount === 0 ? '—' : `${formatAmount(block.amount, 6)} ZU`}</dd>
+        <dt>{counterpartKey(block)}</dt>
+        <dd className="mono">{counterpartText(block)}</dd>
+        <dt>Fee</dt>
+        <dd className="num">0</dd>
+      </dl>
+      <ul className="ex-checks dash-top">
+        {["Signed by the account's key", 'Checked by your node', 'Final in 0.3 s'].map((line) => (
+          <li key={line}>
+            <CheckIcon size={13} className="orange" />
+            {line}
+          </li>
+        ))}
+      </ul>
+      <div className="ex-chain dash-top">
+        <CaptionRow>Its account's chain</CaptionRow>
+        <ol className="chain">
+          {chainBoxes(block).map((box) => (
+            <li key={box.height} data-cur={flag(box.current)}>
+              <span className="mono num">#{formatCount(box.height)}</span>
+              <span className="mono muted">{box.type}</span>
+            </li>
+          ))}
+        </ol>
+      </div>
+    </aside>
+  );
+}
