@@ -5,7 +5,7 @@ RESULTS := $(BUILD)/test-results
 PORT ?= 4317
 JOBS ?= 2
 
-.PHONY: all setup build ui shell run dev test e2e desktop bench sanitized typecheck clean
+.PHONY: all setup build ui shell run dev test e2e desktop bench sanitized fuzz-build fuzz typecheck clean
 
 all: build
 
@@ -42,6 +42,17 @@ sanitized: setup
 	@cmake -S . -B $(DIR) -DZU_SANITIZE=$(SAN) -DZU_BUILD_APP=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(DIR) -j $(JOBS) --target shell_tests
 
+# The libFuzzer targets (clang): command dispatch, the asset lookup and the open-URL scope.
+fuzz-build: setup ui
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZU_FUZZ=ON -DZU_BUILD_APP=OFF -DZU_BUILD_TESTS=OFF \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+
+# Each target for FUZZ_SECONDS (10 minutes); new inputs collect in build-fuzz/corpus.
+FUZZ_SECONDS ?= 600
+fuzz: fuzz-build
+	node tools/fuzz.mjs --seconds $(FUZZ_SECONDS)
+
 # Start-up, memory, size and the window animations against a bare WebKitGTK program (about 2 minutes).
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bare-webkit
@@ -62,6 +73,8 @@ test: build
 	echo "== morphs under ThreadSanitizer"; \
 	  $(MAKE) --no-print-directory sanitized SAN=thread DIR=build-tsan && \
 	  build-tsan/shell_tests --gtest_brief=1 --gtest_filter='Morph*' --gtest_output=xml:$(RESULTS)/shell-tsan.xml || status=1; \
+	echo "== fuzz targets, a short run each from the seed corpus"; \
+	  $(MAKE) --no-print-directory fuzz-build && node tools/fuzz.mjs --runs 4000 --results $(RESULTS) || status=1; \
 	echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \
 	echo "== browser (Chromium)"; node --test --test-reporter=spec --test-reporter-destination=stdout \
 	  --test-reporter=junit --test-reporter-destination=$(RESULTS)/browser.xml tests/e2e/*.test.mjs || status=1; \
@@ -72,4 +85,4 @@ test: build
 	exit $$status
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan dist
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz dist

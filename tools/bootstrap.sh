@@ -13,6 +13,10 @@ packages=(
   googletest libgtest-dev
   chromium
   xvfb xauth openbox tint2 xdotool x11-utils wmctrl imagemagick dbus libglib2.0-bin
+  # the fuzz targets: clang with libFuzzer and the sanitizers' runtime
+  clang libclang-rt-dev
+  # the package: dpkg-deb behind CPack, and a check of the desktop entry
+  dpkg-dev desktop-file-utils
 )
 
 missing=()
