@@ -44,7 +44,8 @@ describe('not live', () => {
   test('paused: positions 404 to 419 stand still, the change block of 9be2…7713 on top', () =>
     withExplorer('/?state=paused#/explorer', async (page) => {
       assert.equal(await rows(page).count(), 16);
-      assert.deepEqual(await cells(rows(page).first()), ['79da…7334', 'change', '9be2…7713', '4,473', '—', '—', '0.0s']);
+      const top = ['79da…7334', 'change', '9be2…7713', '4,473', '—', '—', '0.0s'];
+      assert.deepEqual(await cells(rows(page).first()), top);
       assert.deepEqual(await captions(page), ['Latest blocks', 'newest first · paused']);
       assert.equal(await page.locator('.ex-table tr[data-new]').count(), 0);
       assert.equal(await rows(page).first().getAttribute('data-selected'), '');
@@ -63,7 +64,8 @@ describe('not live', () => {
       assert.equal(await page.locator('.ex-stats [data-hot]').count(), 0);
 
       const before = await blockCol(page);
-      assert.deepEqual(before.slice(0, 3), ['79da…7334', '24f9…' + before[1].slice(-4), 'a22d…' + before[2].slice(-4)]);
+      // positions 405 and 406 follow in list order
+      assert.deepEqual([before[1].slice(0, 4), before[2].slice(0, 4)], ['24f9', 'a22d']);
       await page.clock.runFor(400);
       assert.equal(await text(rows(page).first().locator('td:last-child')), '0.4s');
       await page.clock.runFor(3300);

@@ -39,7 +39,9 @@ describe('layouts and routes', () => {
   test('before setup every route shows the wizard', () =>
     withPage('/?state=firstrun#/logs', {}, async (page) => {
       assert.equal(await page.locator('.fr').count(), 1);
-      assert.equal(await page.locator('.xw-bar').count(), 0);
+      // the wizard brings its own header: no page frame, no navigation
+      assert.equal(await page.locator('.xw').count(), 0);
+      assert.equal(await page.locator('.xw-nav').count(), 0);
     }));
 
   test('navigation follows the hash and remounts the page', () =>

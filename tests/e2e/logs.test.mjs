@@ -91,7 +91,8 @@ describe('the live log while running', () => {
       ]);
       await page.clock.runFor(1400);
       await until(page, () => document.querySelectorAll('.logs-body .log').length === 2);
-      assert.match((await drawn(page))[1], /^2 \S+ warn market offer o_2b8e sdxl-render pays below min_pay · declined$/);
+      const [, stream] = await drawn(page);
+      assert.match(stream, /^2 \S+ warn market offer o_2b8e sdxl-render pays below min_pay · declined$/);
 
       await level('Errors').click();
       assert.equal(await rows(page).count(), 0);
@@ -135,7 +136,7 @@ describe('the live log while running', () => {
 });
 
 describe('the lines of a troubled node', () => {
-  test('a crash ends the list with four lines 540, 360, 180 and 0 ms before the stop; Errors keeps the two diri errors', () =>
+  test('a crash ends the list with four lines 540 to 0 ms before the stop; Errors keeps the two diri errors', () =>
     withLogs('/?state=stopped#/logs', {}, async (page) => {
       const stop = await since(page);
       const times = await Promise.all([540, 360, 180, 0].map((ms) => logTime(page, stop - ms)));
@@ -161,7 +162,8 @@ describe('the lines of a troubled node', () => {
 
   test('a full disk keeps its storage line last, stamped four seconds before now, with no cursor', () =>
     withLogs('/?state=diskfull#/logs', {}, async (page) => {
-      const storage = (row) => /^\d+ (\S+) error storage shared disk full: 250\/250 GB · new disk jobs paused$/.exec(row);
+      const storage = (row) =>
+        /^\d+ (\S+) error storage shared disk full: 250\/250 GB · new disk jobs paused$/.exec(row);
       let shown = await drawn(page);
       assert.equal(shown.length, 21);
       assert.ok(storage(shown.at(-1)), shown.at(-1));
@@ -199,7 +201,8 @@ describe('the header', () => {
           const text = await page.locator('.page.logs .ph p').textContent();
           assert.equal(
             text,
-            `${expected} on this computer only, in ~/Library/Logs/ZU Rozi. Exports leave out addresses unless you include them.`,
+            `${expected} on this computer only, in ~/Library/Logs/ZU Rozi. ` +
+              'Exports leave out addresses unless you include them.',
           );
           assert.equal(await page.locator('.page.logs h1').textContent(), 'What the node is doing.');
         },

@@ -94,7 +94,8 @@ describe('the live window', () => {
 });
 
 describe('the search', () => {
-  const matches = (q: string) => explorerBlocks.filter((b) => b.account.includes(q) || b.hash.startsWith(q) || b.counterpart.includes(q));
+  const matches = (q: string) =>
+    explorerBlocks.filter((b) => b.account.includes(q) || b.hash.startsWith(q) || b.counterpart.includes(q));
   const uniquePrefix = (b: Block) => {
     for (let n = 2; n <= 64; n++) {
       const prefix = b.hash.slice(0, n);
@@ -194,9 +195,8 @@ describe('the selected block', () => {
   test('with no row shown the detail shows the first generated block', () => {
     const first = selectedBlock([], 'x', explorerBlocks);
     expect(first).toBe(explorerBlocks[0]);
-    expect([first.type, first.amount, first.account, first.height, counterpartKey(first), counterpartText(first)]).toEqual(
-      ['receive', 0.6979, '7df1…85aa', 7944, 'From', '31aa…9c04'],
-    );
+    const seen = [first.type, first.amount, first.account, first.height, counterpartKey(first), counterpartText(first)];
+    expect(seen).toEqual(['receive', 0.6979, '7df1…85aa', 7944, 'From', '31aa…9c04']);
   });
 });
 

@@ -170,6 +170,19 @@ export const isPlainObject = (value: unknown): value is Record<string, unknown> 
 
 const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
+/** The values an enumerated field of `policy` or `prefs` may take. */
+const choices: Record<string, readonly string[]> = {
+  hours: ['always', 'night', 'idle'],
+  channel: ['stable', 'beta'],
+  logLevel: ['info', 'debug'],
+};
+
+/** Is this stored value usable for a plain field whose default is `fallback`? Only the shape is checked. */
+function fitsPlain(key: string, value: unknown, fallback: unknown): boolean {
+  if (Object.hasOwn(choices, key)) return typeof value === 'string' && choices[key]!.includes(value);
+  return typeof fallback === 'number' ? isNumber(value) : typeof value === typeof fallback;
+}
+
 /** Is this stored value usable for the field? Only the shape is checked, never the meaning. */
 function fits(key: keyof DiriModel, value: unknown, fallback: unknown): boolean {
   switch (key) {
@@ -181,24 +194,34 @@ function fits(key: keyof DiriModel, value: unknown, fallback: unknown): boolean 
       return value === null || (isPlainObject(value) && isNumber(value.amount) && isNumber(value.at));
     case 'pausedUntil':
       return value === null || isNumber(value);
-    case 'policy':
-    case 'prefs':
-      return isPlainObject(value);
     default:
-      return typeof fallback === 'number' ? isNumber(value) : typeof value === typeof fallback;
+      return fitsPlain(key, value, fallback);
   }
 }
 
+/** A stored record of known fields (`policy`, `prefs`, `reach`) completed field by field from its defaults. */
+function completeFields<T extends object>(stored: unknown, defaults: T): T {
+  if (!isPlainObject(stored)) return defaults;
+  const out: Record<string, unknown> = {};
+  for (const [key, fallback] of Object.entries(defaults)) {
+    const value = Object.hasOwn(stored, key) ? stored[key] : undefined;
+    if (isPlainObject(fallback)) out[key] = completeFields(value, fallback);
+    else out[key] = fitsPlain(key, value, fallback) ? value : fallback;
+  }
+  return out as T;
+}
+
 /**
- * The defaults with a stored or received record laid over them, shallowly: a given
- * `policy` or `prefs` replaces the default one whole. A field whose value has the wrong
- * shape keeps its default, so bad data never reaches a view.
+ * The defaults with a stored or received record laid over them. A field whose value has
+ * the wrong shape keeps its default, so bad data never reaches a view; `policy` and
+ * `prefs` are completed field by field, since every view reads each of their fields.
  */
 export function completeModel(stored: Record<string, unknown>, now: number = Date.now()): DiriModel {
   const model = defaultModel(now);
   const out: Record<string, unknown> = { ...stored };
   for (const key of Object.keys(model) as (keyof DiriModel)[]) {
-    if (!Object.hasOwn(stored, key) || !fits(key, stored[key], model[key])) out[key] = model[key];
+    if (key === 'policy' || key === 'prefs') out[key] = completeFields(stored[key], model[key]);
+    else if (!Object.hasOwn(stored, key) || !fits(key, stored[key], model[key])) out[key] = model[key];
   }
   return out as unknown as DiriModel;
 }

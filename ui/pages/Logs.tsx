@@ -1,22 +1,34 @@
 // The Logs page: the node's log as a live terminal, narrowed by level and text.
 import { memo, useLayoutEffect, useMemo, useRef, useState, type UIEvent } from 'react';
 import { useDiriModel, useNow } from '../core/hooks';
+import { defaultPrefs } from '../core/model';
 import { sample } from '../core/sample';
 import { CopyIcon, DownloadIcon, SearchIcon } from '../components/icons';
 import { PageHeader } from '../components/primitives';
-import { barState, buildLog, levelFilters, rowWindow, streamPeriod, type LevelFilter, type LogLevel } from './logs-derive';
+import {
+  barState,
+  buildLog,
+  levelFilters,
+  rowWindow,
+  streamPeriod,
+  type LevelFilter,
+  type LogLevel,
+  type LogView,
+} from './logs-derive';
 
 /** Height of one log row in px: the terminal's 12.5 px type at line height 1.7 (logs.css holds the same). */
 export const logRowHeight = 21.25;
 
 export function LogsPage() {
   const model = useDiriModel();
-  const now = useNow(streamPeriod);
+  // read before the clock's first instant, so the page never starts a moment before it opened
   const [openedAt] = useState(Date.now);
+  const now = useNow(streamPeriod);
   const [level, setLevel] = useState<LevelFilter>('all');
   const [text, setText] = useState('');
   const [follow, setFollow] = useState(true);
-  const days = model.prefs.keepLogsDays;
+  // a stored preferences record may predate the retention setting
+  const days = model.prefs.keepLogsDays ?? defaultPrefs().keepLogsDays;
 
   const log = useMemo(
     () => buildLog({ phase: model.phase, since: model.since, now, openedAt, level, text }),
@@ -66,7 +78,13 @@ export function LogsPage() {
         </label>
         <label className="toggle-inline logs-follow">
           Follow
-          <button type="button" className="switch" role="switch" aria-checked={follow} onClick={() => setFollow(!follow)} />
+          <button
+            type="button"
+            className="switch"
+            role="switch"
+            aria-checked={follow}
+            onClick={() => setFollow(!follow)}
+          />
         </label>
       </div>
 
@@ -90,7 +108,7 @@ export function LogsPage() {
  * The scrolling list. Rows have one fixed height, so only the rows in view (and a few either
  * side) are drawn, placed by their index; the list can grow for hours at the same cost.
  */
-function LogBody({ log, follow, cursor }: { log: ReturnType<typeof buildLog>; follow: boolean; cursor: boolean }) {
+function LogBody({ log, follow, cursor }: { log: LogView; follow: boolean; cursor: boolean }) {
   const body = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 0 });
   const count = log.count;
@@ -112,11 +130,12 @@ function LogBody({ log, follow, cursor }: { log: ReturnType<typeof buildLog>; fo
     return () => observer.disconnect();
   }, []);
 
-  // following: every change of the shown lines, or turning follow on, lands on the newest line
+  // following: every change of the shown lines, or turning follow on, lands on the newest line;
+  // not following, a shorter list may still have pulled the scroll position up
   useLayoutEffect(() => {
     const element = body.current;
-    if (!follow || !element) return;
-    element.scrollTop = element.scrollHeight;
+    if (!element) return;
+    if (follow) element.scrollTop = element.scrollHeight;
     measure(element);
   }, [count, follow]);
 
@@ -128,7 +147,11 @@ function LogBody({ log, follow, cursor }: { log: ReturnType<typeof buildLog>; fo
   }
 
   return (
-    <div className="term-body logs-body" ref={body} onScroll={(event: UIEvent<HTMLDivElement>) => measure(event.currentTarget)}>
+    <div
+      className="term-body logs-body"
+      ref={body}
+      onScroll={(event: UIEvent<HTMLDivElement>) => measure(event.currentTarget)}
+    >
       <div className="logs-rows" style={{ height: (count + (cursor ? 1 : 0)) * logRowHeight }}>
         {rows}
         {cursor && <span className="logs-cursor" aria-hidden="true" style={{ top: count * logRowHeight }} />}

@@ -47,14 +47,19 @@ const diskFullLine: StreamLine = {
   msg: 'shared disk full: 250/250 GB · new disk jobs paused',
 };
 
-const offlineLine: StreamLine = { level: 'warn', src: 'p2p', msg: 'lost all peers · no route to host · retrying in 5 s' };
+const offlineLine: StreamLine = {
+  level: 'warn',
+  src: 'p2p',
+  msg: 'lost all peers · no route to host · retrying in 5 s',
+};
 
 const pad2 = (n: number) => String(n).padStart(2, '0');
 
 /** An instant's local time as "HH:MM:SS.mmm", 24-hour. */
 export function formatLogTime(at: number): string {
   const d = new Date(at);
-  return `${pad2(d.getHours())}:${pad2(d.getMinutes())}:${pad2(d.getSeconds())}.${String(d.getMilliseconds()).padStart(3, '0')}`;
+  const ms = String(d.getMilliseconds()).padStart(3, '0');
+  return `${pad2(d.getHours())}:${pad2(d.getMinutes())}:${pad2(d.getSeconds())}.${ms}`;
 }
 
 /** The stream runs while the node earns. */
