@@ -5,7 +5,7 @@ RESULTS := $(BUILD)/test-results
 PORT ?= 4317
 JOBS ?= 2
 
-.PHONY: all setup build ui shell run dev test e2e desktop bench sanitized fuzz-build fuzz typecheck clean
+.PHONY: all setup build ui shell run dev test e2e desktop bench sanitized fuzz-build fuzz install package typecheck clean
 
 all: build
 
@@ -41,6 +41,19 @@ desktop: build
 sanitized: setup
 	@cmake -S . -B $(DIR) -DZU_SANITIZE=$(SAN) -DZU_BUILD_APP=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(DIR) -j $(JOBS) --target shell_tests
+
+# The program, its menu entry and icons under PREFIX (and DESTDIR); AUTOSTART=1 adds an
+# autostart entry in /etc/xdg/autostart that starts it in the tray at login.
+PREFIX ?= /usr/local
+AUTOSTART ?= 0
+install: build
+	@cmake -S . -B $(BUILD) -DZU_INSTALL_AUTOSTART=$(if $(filter 1,$(AUTOSTART)),ON,OFF) >/dev/null
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package in build/: sudo apt-get install ./build/zu-rozi_*.deb
+package: build
+	@cmake -S . -B $(BUILD) -DZU_INSTALL_AUTOSTART=OFF >/dev/null
+	cd $(BUILD) && cpack -G DEB
 
 # The libFuzzer targets (clang): command dispatch, the asset lookup and the open-URL scope.
 fuzz-build: setup ui

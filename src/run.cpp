@@ -15,6 +15,7 @@
 #include "lib/assets.hpp"
 #include "lib/config.hpp"
 #include "lib/flags.hpp"
+#include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 
 namespace zu {
@@ -52,7 +53,11 @@ int run(int argc, char** argv) {
   }
 
   int gtk_argc = 1;
+  g_set_prgname(std::string(wm_class).c_str());
+  g_set_application_name(std::string(product_name).c_str());
   if (!gtk_init_check(&gtk_argc, &argv)) fail("cannot open display");
+  gdk_set_program_class(std::string(wm_class).c_str());
+  gtk::set_default_window_icon();
 
   const bool dev = env_on("ZU_DEV_SERVER");
   gtk::Options options;

@@ -7,6 +7,8 @@ namespace zu {
 inline constexpr std::string_view product_name = "ZU Rozi";
 inline constexpr std::string_view product_version = ZU_VERSION;
 inline constexpr std::string_view app_id = "io.zu.Rozi";
+// The windows' class (both parts of WM_CLASS), which the desktop entry names to group them.
+inline constexpr std::string_view wm_class = "zu-rozi";
 inline constexpr std::string_view tray_id = "zu-node";
 
 // Pages are served from the embedded assets under this origin.

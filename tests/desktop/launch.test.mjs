@@ -50,7 +50,7 @@ async function assertMainWindow(window) {
     `the main window is centred on the screen (client at ${window.x},${window.y}, off centre by ${dx},${dy})`,
   );
   const hints = await properties(desktop, window.id, ['WM_CLASS', '_NET_WM_STATE']);
-  assert.equal(hints.WM_CLASS, '"zu-rozi", "Zu-rozi"');
+  assert.equal(hints.WM_CLASS, '"zu-rozi", "zu-rozi"');
   const normal = await normalHints(window.id);
   assert.match(normal, /minimum size: 1024 by 700/, `minimum size hint:\n${normal}`);
   assert.doesNotMatch(hints._NET_WM_STATE ?? '', /ABOVE|SKIP_TASKBAR|STICKY/, 'the main window is an ordinary window');
