@@ -2,7 +2,7 @@
 // malformed state messages leave every view rendering, fall back to the defaults field
 // by field, and never overwrite a good record.
 import assert from 'node:assert/strict';
-import { describe, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import { useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
@@ -89,7 +89,9 @@ async function openWith(stored, path, options = {}) {
   return view;
 }
 
-const storedRecord = (page) => page.evaluate((key) => JSON.parse(window.localStorage.getItem(key) ?? 'null'), storageKey);
+/** The record the page last saved, parsed here: a deeply nested one cannot cross as a value. */
+const storedRecord = async (page) =>
+  JSON.parse(await page.evaluate((key) => window.localStorage.getItem(key) ?? 'null', storageKey));
 
 /** Walks every main page by its hash, then the popover and the demo, failing on any throw. */
 async function visitAll(page, errors) {
@@ -110,6 +112,22 @@ async function visitAll(page, errors) {
 }
 
 describe('stored records', () => {
+  // one page walks all the cases in turn; each case writes its record before the page loads
+  let view;
+  before(async () => (view = await browser.open('/compact/')));
+  after(() => view?.close());
+  const seed = (text) =>
+    view.page.evaluate(
+      ([key, value]) => {
+        try {
+          window.localStorage.setItem(key, value);
+        } catch {
+          window.localStorage.removeItem(key); // too big to store: the page finds none
+        }
+      },
+      [storageKey, text],
+    );
+
   const defaults = (record) => {
     assert.equal(record.phase, 'running');
     assert.equal(record.network, 'testnet');
@@ -121,6 +139,11 @@ describe('stored records', () => {
     for (const key of ['phase', 'network', 'earnBase', 'availBase', 'sent', 'mcp', 'walletConnected']) {
       if (!except.includes(key)) assert.deepEqual(record[key], good[key], key);
     }
+  };
+
+  const defaultPolicyKept = (record) => {
+    keepsGood(record);
+    assert.deepEqual(record.policy, defaultPolicy);
   };
 
   // [case, stored text, what the completed record must hold]
@@ -145,8 +168,8 @@ describe('stored records', () => {
         assert.equal(typeof record.earnAt, 'number');
       },
     ],
-    ['a null policy', json({ ...good, policy: null }), (r) => (keepsGood(r), assert.deepEqual(r.policy, defaultPolicy))],
-    ['a policy list', json({ ...good, policy: [1, 2] }), (r) => (keepsGood(r), assert.deepEqual(r.policy, defaultPolicy))],
+    ['a null policy', json({ ...good, policy: null }), defaultPolicyKept],
+    ['a policy list', json({ ...good, policy: [1] }), defaultPolicyKept],
     [
       'bad policy fields',
       json({ ...good, policy: { ...good.policy, cpu: 'lots', reach: 'all', hours: 3, minPay: 'NaN', gpu: null } }),
@@ -160,12 +183,16 @@ describe('stored records', () => {
       json({ ...good, policy: { cpu: 2, reach: { gateway: false, verified: 'no' } } }),
       (record) => {
         keepsGood(record);
-        assert.deepEqual(record.policy, { ...defaultPolicy, cpu: 2, reach: { none: true, gateway: false, verified: true } });
+        const reach = { none: true, gateway: false, verified: true };
+        assert.deepEqual(record.policy, { ...defaultPolicy, cpu: 2, reach });
       },
     ],
     [
       'bad prefs fields',
-      json({ ...good, prefs: { ...good.prefs, keepLogsDays: 'NaN', autoSendAt: '25', channel: 'nightly', syncOnly: 1 } }),
+      json({
+        ...good,
+        prefs: { ...good.prefs, keepLogsDays: 'NaN', autoSendAt: '25', channel: 'nightly', syncOnly: 1 },
+      }),
       (record) => {
         keepsGood(record);
         assert.deepEqual(record.prefs, { ...defaultPrefs, logLevel: 'debug' });
@@ -173,10 +200,18 @@ describe('stored records', () => {
     ],
     [
       'out-of-range numbers',
-      json({ ...good, prefs: { ...good.prefs, keepLogsDays: -5, autoSendAt: 1e308 }, policy: { ...good.policy, cpu: 1e308 } }),
+      json({
+        ...good,
+        prefs: { ...good.prefs, keepLogsDays: -5, autoSendAt: 1e308 },
+        policy: { ...good.policy, cpu: 1e308 },
+      }),
       (record) => keepsGood(record),
     ],
-    ['an unreadable transfer', json({ ...good, sent: { amount: 'x' } }), (r) => (keepsGood(r, ['sent']), assert.equal(r.sent, null))],
+    [
+      'an unreadable transfer',
+      json({ ...good, sent: { amount: 'x' } }),
+      (record) => (keepsGood(record, ['sent']), assert.equal(record.sent, null)),
+    ],
     [
       'a 4 MB field',
       json({ ...good, notes: 'x'.repeat(4_000_000), network: 'n'.repeat(100_000) }),
@@ -206,23 +241,22 @@ describe('stored records', () => {
 
   for (const [name, text, check] of cases) {
     test(`a record that is ${name}: every view renders, bad fields fall back`, async () => {
-      const { page, context, errors } = await openWith(text, '/#/overview');
-      try {
-        await visitAll(page, errors);
-        // loading alone writes nothing back
-        const seeded = await page.evaluate((key) => window.localStorage.getItem(key), storageKey);
-        assert.equal(seeded === null || seeded.length === text.length, true, 'the stored text was rewritten');
-        // a load that commits stores the completed record; the page around it still renders
-        await page.goto(browser.url + '/?update=0#/settings');
-        await page.locator('.page.settings-page').waitFor({ state: 'attached' });
-        const record = await storedRecord(page);
-        assert.equal(record.update, false);
-        check(record);
-        assert.equal(await page.evaluate(() => ({}).polluted ?? Object.prototype.phase), undefined);
-        assert.deepEqual(errors, [], 'the committing load threw');
-      } finally {
-        await context.close();
-      }
+      const { page, errors } = view;
+      errors.length = 0;
+      await seed(text);
+      await page.goto(browser.url + '/#/overview');
+      await visitAll(page, errors);
+      // loading alone writes nothing back
+      const seeded = await page.evaluate((key) => window.localStorage.getItem(key), storageKey);
+      assert.equal(seeded === null || seeded === text, true, 'the stored text was rewritten');
+      // a load that commits stores the completed record; the page around it still renders
+      await page.goto(browser.url + '/?update=0#/settings');
+      await page.locator('.page.settings-page').waitFor({ state: 'attached' });
+      const record = await storedRecord(page);
+      assert.equal(record.update, false);
+      check(record);
+      assert.equal(await page.evaluate(() => ({}).polluted ?? Object.prototype.phase), undefined);
+      assert.deepEqual(errors, [], 'the committing load threw');
     });
   }
 });
@@ -243,8 +277,7 @@ describe('state messages', () => {
   };
   const instanceOf = (page) => page.evaluate(() => window.__sent.at(-1).from);
 
-  const huge = { from: 'other', model: { ...good, phase: 'offline', notes: 'x'.repeat(4_000_000) } };
-  // [case, payload or a function of the page's own instance id, does it replace the record]
+  // [case, payload or a function of the page's own instance id]
   const ignored = [
     ['null', null],
     ['a text', 'running'],
@@ -256,6 +289,7 @@ describe('state messages', () => {
     ['a null model', { from: 'other', model: null }],
     ['a text model', { from: 'other', model: 'offline' }],
     ['a list model', { from: 'other', model: [good] }],
+    ['a huge text model', { from: 'other', model: 'x'.repeat(4_000_000) }],
     ['its own sender', (me) => ({ from: me, model: { ...good, phase: 'offline' } })],
   ];
 
@@ -267,7 +301,8 @@ describe('state messages', () => {
       assert.deepEqual(first, { ...good, update: false });
       const me = await instanceOf(page);
       for (const [name, payload] of ignored) {
-        await page.evaluate((p) => window.__deliver('zu-node:state', p), typeof payload === 'function' ? payload(me) : payload);
+        const sent = typeof payload === 'function' ? payload(me) : payload;
+        await page.evaluate((p) => window.__deliver('zu-node:state', p), sent);
         assert.deepEqual(errors, [], `${name} threw`);
       }
       // nothing replaced the record: the next commit saves the good one, only the toggle changed
@@ -294,7 +329,12 @@ describe('state messages', () => {
     ],
     [
       'a bad policy and prefs',
-      { ...good, phase: 'paused', policy: { cpu: 'lots', reach: 'all', memory: 8 }, prefs: { keepLogsDays: 'NaN', autoSendAt: null } },
+      {
+        ...good,
+        phase: 'paused',
+        policy: { cpu: 'lots', reach: 'all', memory: 8 },
+        prefs: { keepLogsDays: 'NaN', autoSendAt: null },
+      },
       (record) => {
         assert.equal(record.phase, 'paused');
         assert.deepEqual(record.policy, { ...defaultPolicy, memory: 8 });
@@ -303,13 +343,17 @@ describe('state messages', () => {
     ],
     [
       'a huge extra field',
-      huge.model,
+      { ...good, phase: 'offline', notes: 'x'.repeat(4_000_000) },
       (record) => {
         assert.equal(record.phase, 'offline');
         assert.deepEqual(record.policy, good.policy);
       },
     ],
-    ['missing fields', { phase: 'diskfull' }, (record) => (assert.equal(record.phase, 'diskfull'), assert.deepEqual(record.policy, defaultPolicy))],
+    [
+      'missing fields',
+      { phase: 'diskfull' },
+      (record) => (assert.equal(record.phase, 'diskfull'), assert.deepEqual(record.policy, defaultPolicy)),
+    ],
   ];
 
   for (const [name, model, check] of accepted) {

@@ -88,13 +88,28 @@ test('the next 18:00 is today when still ahead, else tomorrow', () => {
 describe('completing a stored record', () => {
   const now = referenceInstant;
 
-  test('lays stored fields over the defaults, replacing policy and prefs whole', () => {
+  test('lays stored fields over the defaults, completing policy and prefs field by field', () => {
     const model = completeModel({ phase: 'paused', policy: { cpu: 4 }, prefs: { syncOnly: true } }, now);
     expect(model.phase).toBe('paused');
-    expect(model.policy).toEqual({ cpu: 4 });
-    expect(model.prefs).toEqual({ syncOnly: true });
+    expect(model.policy).toEqual({ ...defaultModel(now).policy, cpu: 4 });
+    expect(model.prefs).toEqual({ ...defaultModel(now).prefs, syncOnly: true });
     expect(model.mcp).toBe(false);
     expect(model.earnBase).toBe(3.4182);
+  });
+
+  test('policy and prefs fields of the wrong shape keep their defaults, good ones stay', () => {
+    const model = completeModel(
+      {
+        policy: { cpu: 'lots', memory: 4, reach: 'all', hours: 'weekends', minPay: null, gpu: 7 },
+        prefs: { keepLogsDays: 'NaN', autoSendAt: '25', channel: 'nightly', logLevel: 'debug', syncOnly: 1 },
+      },
+      now,
+    );
+    const defaults = defaultModel(now);
+    expect(model.policy).toEqual({ ...defaults.policy, memory: 4 });
+    expect(model.prefs).toEqual({ ...defaults.prefs, logLevel: 'debug' });
+    const reach = completeModel({ policy: { reach: { gateway: false, verified: 'no' } } }, now).policy.reach;
+    expect(reach).toEqual({ none: true, gateway: false, verified: true });
   });
 
   test.each([

@@ -382,9 +382,20 @@ describe('storage that fails', () => {
     expect(shell.emitted).toHaveLength(1);
   });
 
-  test('a stored record without the agent flag loads with it off, a partial policy stays partial', () => {
+  test('a stored record without the agent flag loads with it off, a partial policy is completed', () => {
     const { store } = setup({ stored: JSON.stringify({ phase: 'stopped', policy: { cpu: 2 } }) });
-    expect(store.getModel()).toMatchObject({ phase: 'stopped', mcp: false, policy: { cpu: 2 } });
-    expect(store.getModel().policy).not.toHaveProperty('images');
+    expect(store.getModel()).toMatchObject({ phase: 'stopped', mcp: false, policy: { cpu: 2, images: true } });
+    expect(store.getModel().policy.reach).toEqual({ none: true, gateway: true, verified: true });
+  });
+
+  test('a received record with ill-shaped policy and prefs fields is completed, not taken as is', () => {
+    const { store, shell } = setup();
+    const model = { phase: 'paused', policy: { cpu: 'lots', reach: 'all' }, prefs: { autoSendAt: '25' } };
+    shell.deliver('zu-node:state', { from: 'other', model });
+    expect(store.getModel()).toMatchObject({
+      phase: 'paused',
+      policy: { cpu: 8, reach: { none: true } },
+      prefs: { autoSendAt: 25 },
+    });
   });
 });

@@ -220,8 +220,9 @@ export function completeModel(stored: Record<string, unknown>, now: number = Dat
   const model = defaultModel(now);
   const out: Record<string, unknown> = { ...stored };
   for (const key of Object.keys(model) as (keyof DiriModel)[]) {
-    if (key === 'policy' || key === 'prefs') out[key] = completeFields(stored[key], model[key]);
-    else if (!Object.hasOwn(stored, key) || !fits(key, stored[key], model[key])) out[key] = model[key];
+    if (key === 'policy' || key === 'prefs') {
+      out[key] = completeFields(Object.hasOwn(stored, key) ? stored[key] : undefined, model[key]);
+    } else if (!Object.hasOwn(stored, key) || !fits(key, stored[key], model[key])) out[key] = model[key];
   }
   return out as unknown as DiriModel;
 }
