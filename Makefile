@@ -66,11 +66,11 @@ FUZZ_SECONDS ?= 600
 fuzz: fuzz-build
 	node tools/fuzz.mjs --seconds $(FUZZ_SECONDS)
 
-# Start-up, memory, size and the window animations against a bare WebKitGTK program (about 2 minutes).
+# Every figure beside its baseline, in one closing table (about 8 minutes): start-up, memory,
+# sizes, tray click, morphs, idle CPU and the interface's ticks.
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bare-webkit
-	ZU_BIN_DIR=$(BUILD) node bench/startup.mjs
-	ZU_BIN_DIR=$(BUILD) node bench/morph.mjs
+	ZU_BIN_DIR=$(BUILD) node bench/run.mjs
 
 typecheck: setup
 	npx tsc --noEmit -p .

@@ -4,7 +4,7 @@
 // come, the summed memory of a process tree, and the result table. Everything started here
 // is stopped here, by process group, and every wait is bounded.
 import { spawn, execFile } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { appendFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -511,6 +511,10 @@ export function median(values) {
  * already formatted, those there are none of left out.
  */
 export function printTable(title, rows) {
+  // bench/run.mjs gathers every benchmark's rows into one closing table
+  if (process.env.ZU_BENCH_ROWS) {
+    appendFileSync(process.env.ZU_BENCH_ROWS, rows.map((r) => JSON.stringify(r)).join('\n') + '\n');
+  }
   const head = ['measure', 'app', 'baseline', 'ratio', 'goal', ''];
   const verdict = (met) => (met === undefined ? '' : met ? 'met' : 'MISSED');
   const none = '—';

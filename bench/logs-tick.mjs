@@ -18,7 +18,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../tools/serve.mjs';
-import { envCount, repoRoot, sleep } from './lib.mjs';
+import { envCount, printTable, repoRoot, sleep } from './lib.mjs';
 
 const ticks = envCount('ZU_BENCH_TICKS', 40);
 const warmup = 6;
@@ -117,6 +117,18 @@ try {
   console.log(`${''.padEnd(22)}${head.map((c) => c.padStart(10)).join('')}`);
   console.log(row('main thread (task)', fresh.task, later.task));
   console.log(row('script', fresh.script, later.script));
+  const p95Fresh = quantile(fresh.task, 0.95);
+  const p95Hour = quantile(later.task, 0.95);
+  printTable('Logs: one 1.4 s tick after an hour of stream, against a fresh page (p95, ms)', [
+    {
+      measure: `Logs tick after an hour (${hourFrom} lines), p95`,
+      app: `${p95Hour.toFixed(2)} ms`,
+      baseline: `${p95Fresh.toFixed(2)} ms`,
+      ratio: (p95Hour / p95Fresh).toFixed(2),
+      goal: '≤ 2.00',
+      met: p95Hour / p95Fresh <= 2,
+    },
+  ]);
 } finally {
   await context?.close();
   await new Promise((done) => (served ? served.server.close(done) : done()));
