@@ -50,7 +50,7 @@ async function measureInNode() {
       warm.push(performance.now() - t);
     }
 
-    const list = derive.explorerBlocks;
+    const list = derive.explorerBlocks();
     const tick = (now) => {
       const { query, rows } = derive.shownRows(list, '', now, true);
       const block = derive.selectedBlock(rows, list[400].hash, list);

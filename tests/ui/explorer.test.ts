@@ -34,12 +34,12 @@ const block = (over: Partial<Block>): Block => ({
 
 describe('the block list', () => {
   test('holds the 420 blocks of seed 19, the same on every load', () => {
-    expect(explorerBlocks).toHaveLength(420);
-    expect(explorerBlocks).toEqual(sample.blocks(420));
+    expect(explorerBlocks()).toHaveLength(420);
+    expect(explorerBlocks()).toEqual(sample.blocks(420));
   });
 
   test('position 404, the top of the standing window, is the change block of 9be2…7713 at 4,473', () => {
-    const top = explorerBlocks[404]!;
+    const top = explorerBlocks()[404]!;
     expect([top.type, top.account, top.height, top.amount, shortHash(top.hash)]).toEqual([
       'change',
       '9be2…7713',
@@ -63,20 +63,20 @@ describe('the live window', () => {
     ['live, a full cycle later', at(404 * 3 + 5), true, 399],
   ])('%s starts at %i', (_, now, live, start) => {
     expect(windowStart(now, live)).toBe(start);
-    const shown = shownRows(explorerBlocks, '', now, live);
+    const shown = shownRows(explorerBlocks(), '', now, live);
     expect(shown.start).toBe(start);
-    expect(shown.rows).toEqual(explorerBlocks.slice(start, start + 16));
+    expect(shown.rows).toEqual(explorerBlocks().slice(start, start + 16));
   });
 
   test('moving one step pushes every row down one and brings a new block to the top', () => {
-    const before = shownRows(explorerBlocks, '', at(100), true).rows;
-    const after = shownRows(explorerBlocks, '', at(101), true).rows;
+    const before = shownRows(explorerBlocks(), '', at(100), true).rows;
+    const after = shownRows(explorerBlocks(), '', at(101), true).rows;
     expect(after.slice(1)).toEqual(before.slice(0, 15));
     expect(before).not.toContain(after[0]);
   });
 
   test('white space alone is no search', () => {
-    expect(shownRows(explorerBlocks, '   ', at(7), true)).toMatchObject({ query: '', start: 397 });
+    expect(shownRows(explorerBlocks(), '   ', at(7), true)).toMatchObject({ query: '', start: 397 });
   });
 
   test.each<[Phase, boolean]>([
@@ -95,7 +95,7 @@ describe('the live window', () => {
 
 describe('the search', () => {
   const matches = (q: string) =>
-    explorerBlocks.filter((b) => b.account.includes(q) || b.hash.startsWith(q) || b.counterpart.includes(q));
+    explorerBlocks().filter((b) => b.account.includes(q) || b.hash.startsWith(q) || b.counterpart.includes(q));
   const uniquePrefix = (b: Block) => {
     for (let n = 2; n <= 64; n++) {
       const prefix = b.hash.slice(0, n);
@@ -111,7 +111,7 @@ describe('the search', () => {
     ['nothing', 'zzzz', 0],
     ['hex digits nowhere', 'ffffffffff', 0],
   ])('%s (%s) shows the first %i matches in list order', (_, text, count) => {
-    const { rows, start, query } = shownRows(explorerBlocks, text, at(50), true);
+    const { rows, start, query } = shownRows(explorerBlocks(), text, at(50), true);
     expect(start).toBeNull();
     expect(query).toBe(text);
     expect(rows).toHaveLength(count);
@@ -119,28 +119,28 @@ describe('the search', () => {
   });
 
   test('the wallet is found as the account and as the counterpart, and more than 16 times', () => {
-    const rows = searchBlocks(explorerBlocks, wallet);
+    const rows = searchBlocks(explorerBlocks(), wallet);
     expect(matches(wallet).length).toBeGreaterThan(16);
     expect(rows.some((b) => b.account === wallet)).toBe(true);
     expect(rows.some((b) => b.counterpart === wallet && b.account !== wallet)).toBe(true);
   });
 
   test('the text is trimmed and lower-cased; a hash matches only from its start', () => {
-    const top = explorerBlocks[404]!;
+    const top = explorerBlocks()[404]!;
     const prefix = uniquePrefix(top);
-    expect(shownRows(explorerBlocks, `  ${prefix.toUpperCase()} `, 0, false).rows).toEqual([top]);
+    expect(shownRows(explorerBlocks(), `  ${prefix.toUpperCase()} `, 0, false).rows).toEqual([top]);
     // the same digits from the middle of the hash match nothing
     const middle = top.hash.slice(20, 30);
-    expect(searchBlocks(explorerBlocks, middle).filter((b) => b === top)).toEqual([]);
+    expect(searchBlocks(explorerBlocks(), middle).filter((b) => b === top)).toEqual([]);
   });
 
   test.each([
-    ['a unique hash prefix', () => [uniquePrefix(explorerBlocks[404]!)], 'Account 9be2…7713'],
+    ['a unique hash prefix', () => [uniquePrefix(explorerBlocks()[404]!)], 'Account 9be2…7713'],
     ['the wallet, as account and counterpart', () => [wallet], 'Latest blocks'],
     ['nothing', () => ['zzzz'], 'Latest blocks'],
   ])('%s: main caption %s', (_, text, caption) => {
     const [q] = text() as [string];
-    const { query, rows } = shownRows(explorerBlocks, q, 0, true);
+    const { query, rows } = shownRows(explorerBlocks(), q, 0, true);
     expect(mainCaption(query, rows)).toBe(caption);
   });
 
@@ -174,27 +174,27 @@ describe('ages of the live window', () => {
 });
 
 describe('the selected block', () => {
-  const rows = explorerBlocks.slice(404, 420);
+  const rows = explorerBlocks().slice(404, 420);
 
   test.each([
     ['nothing chosen: the newest row', null, 404],
-    ['a shown row', explorerBlocks[410]!.hash, 410],
-    ['a row that left the window: the newest row', explorerBlocks[3]!.hash, 404],
+    ['a shown row', explorerBlocks()[410]!.hash, 410],
+    ['a row that left the window: the newest row', explorerBlocks()[3]!.hash, 404],
   ])('%s', (_, hash, index) => {
-    expect(selectedBlock(rows, hash, explorerBlocks)).toBe(explorerBlocks[index]);
+    expect(selectedBlock(rows, hash, explorerBlocks())).toBe(explorerBlocks()[index]);
   });
 
   test('a chosen block is chosen again when the window brings it back', () => {
-    const hash = explorerBlocks[400]!.hash;
-    const away = shownRows(explorerBlocks, '', at(0), true).rows;
-    const back = shownRows(explorerBlocks, '', at(10), true).rows;
-    expect(selectedBlock(away, hash, explorerBlocks)).toBe(explorerBlocks[404]);
-    expect(selectedBlock(back, hash, explorerBlocks)).toBe(explorerBlocks[400]);
+    const hash = explorerBlocks()[400]!.hash;
+    const away = shownRows(explorerBlocks(), '', at(0), true).rows;
+    const back = shownRows(explorerBlocks(), '', at(10), true).rows;
+    expect(selectedBlock(away, hash, explorerBlocks())).toBe(explorerBlocks()[404]);
+    expect(selectedBlock(back, hash, explorerBlocks())).toBe(explorerBlocks()[400]);
   });
 
   test('with no row shown the detail shows the first generated block', () => {
-    const first = selectedBlock([], 'x', explorerBlocks);
-    expect(first).toBe(explorerBlocks[0]);
+    const first = selectedBlock([], 'x', explorerBlocks());
+    expect(first).toBe(explorerBlocks()[0]);
     const seen = [first.type, first.amount, first.account, first.height, counterpartKey(first), counterpartText(first)];
     expect(seen).toEqual(['receive', 0.6979, '7df1…85aa', 7944, 'From', '31aa…9c04']);
   });

@@ -40,8 +40,8 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
   const [search, setSearch] = useState(() => arg ?? '');
   const [selected, setSelected] = useState<string | null>(null);
   const live = isLive(model.phase);
-  const { query, rows } = shownRows(explorerBlocks, search, now, live);
-  const block = selectedBlock(rows, selected, explorerBlocks);
+  const { query, rows } = shownRows(explorerBlocks(), search, now, live);
+  const block = selectedBlock(rows, selected, explorerBlocks());
   const network = networkName(model.network);
   const blocks = deriveFigures(model, now).blocks;
 

@@ -11,8 +11,13 @@ export const stepMs = 1100;
 /** The window start runs from 404 down to 1, then jumps back: 404 steps a cycle. */
 export const windowSpan = blockCount - pageSize;
 
-/** The explorer's chain, generated once when the interface loads. */
-export const explorerBlocks: readonly Block[] = sample.blocks(blockCount);
+let chain: readonly Block[] | null = null;
+
+/** The explorer's chain: generated once, the first time a page asks for it. */
+export function explorerBlocks(): readonly Block[] {
+  chain ??= sample.blocks(blockCount);
+  return chain;
+}
 
 const livePhases: readonly Phase[] = ['running', 'diskfull', 'standby'];
 
@@ -56,10 +61,10 @@ const searchCache = new Map<string, Block[]>();
 export function shownRows(list: readonly Block[], text: string, now: number, live: boolean): ShownRows {
   const query = searchQuery(text);
   if (query) {
-    let rows = list === explorerBlocks ? searchCache.get(query) : undefined;
+    let rows = list === explorerBlocks() ? searchCache.get(query) : undefined;
     if (!rows) {
       rows = searchBlocks(list, query);
-      if (list === explorerBlocks) {
+      if (list === explorerBlocks()) {
         if (searchCache.size > 64) searchCache.clear();
         searchCache.set(query, rows);
       }
