@@ -55,6 +55,9 @@ int run(int argc, char** argv) {
   int gtk_argc = 1;
   g_set_prgname(std::string(wm_class).c_str());
   g_set_application_name(std::string(product_name).c_str());
+  // The popover is placed under the tray icon by absolute position, which only X11 allows
+  // an application: on a Wayland session the app runs through XWayland where it can.
+  gdk_set_allowed_backends("x11,wayland");
   if (!gtk_init_check(&gtk_argc, &argv)) fail("cannot open display");
   gdk_set_program_class(std::string(wm_class).c_str());
   gtk::set_default_window_icon();

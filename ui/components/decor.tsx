@@ -1,10 +1,11 @@
 // Decorative drawings: beams, lattice, isometric machine, work wave and pairing code.
-// Their geometry comes from the pure generators of core/drawing.
-import { useMemo } from 'react';
+// Their geometry comes from the pure generators of core/drawing. Their props are plain
+// values, so the page clock's ticks skip them unless what they draw changed.
+import { memo, useMemo } from 'react';
 import { beamLayout, latticePath, pairingCells, pairingGrid, wavePaths } from '../core/drawing';
 import type { Tone } from '../core/status';
 
-export function Beams({
+export const Beams = memo(function Beams({
   lit,
   count = 9,
   seed = 3,
@@ -34,7 +35,7 @@ export function Beams({
       ))}
     </div>
   );
-}
+});
 
 export function Lattice({
   className,
@@ -78,7 +79,7 @@ const vents = [
 ] as const;
 
 /** The node's computer drawn as `stacks` isometric slabs. */
-export function IsoMachine({
+export const IsoMachine = memo(function IsoMachine({
   state = 'live',
   size = 180,
   stacks = 1,
@@ -126,9 +127,9 @@ export function IsoMachine({
       )}
     </svg>
   );
-}
+});
 
-export function WorkWave({
+export const WorkWave = memo(function WorkWave({
   width,
   height,
   segments = 120,
@@ -158,7 +159,7 @@ export function WorkWave({
       {wave.marker && <rect x={wave.marker.x} y={wave.marker.y} width="4" height="4" fill="#ffffff" />}
     </svg>
   );
-}
+});
 
 /** A sample two-dimensional code, one unit per cell over a white square. */
 export function PairingCode({ size = 132, seed = 11 }: { size?: number; seed?: number }) {

@@ -1,6 +1,6 @@
 // The Overview page: the node's status with its live figures and work wave, the payout
 // and sharing cards, the stats strip, the running jobs and the latest payments.
-import type { ReactElement } from 'react';
+import { memo, type ReactElement } from 'react';
 import { openUrl } from '../core/bridge';
 import { formatAmount } from '../core/format';
 import { useDiriModel, useNow } from '../core/hooks';
@@ -160,37 +160,45 @@ function Wave({ phase, since, now, state }: { phase: Phase; since: number; now: 
   );
 }
 
+/** The hero's tag, headline and call to action: they change with the model, never with the clock. */
+const HeroText = memo(function HeroText({ model }: { model: DiriModel }) {
+  const status = phaseStatus[model.phase];
+  const headline = phaseHeadline(model);
+  return (
+    <div className="ov-text">
+      <Tag tone={status.tone}>
+        <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />
+        {status.tag}
+      </Tag>
+      <h1 className="ov-title">
+        {headline.accent && <span className={headline.accentTone ?? undefined}>{headline.accent}</span>}
+        {headline.rest}
+      </h1>
+      <p className="ov-line">{headline.line}</p>
+      {model.phase === 'paused' && (
+        <button type="button" className="btn btn-primary ov-cta" onClick={() => startDiri()}>
+          <PlayIcon size={14} />
+          Resume now
+        </button>
+      )}
+      {model.phase === 'standby' && (
+        <button type="button" className="btn btn-quiet ov-cta" onClick={() => updatePrefs({ syncOnly: false })}>
+          <PlayIcon size={14} />
+          Take jobs again
+        </button>
+      )}
+    </div>
+  );
+});
+
 function Hero({ model, figures, now }: { model: DiriModel; figures: DerivedFigures; now: number }) {
   const status = phaseStatus[model.phase];
   const { earning } = pageFlags(model.phase);
   const state = visualState(model.phase);
-  const headline = phaseHeadline(model);
   return (
     <section className="ov-hero" data-tone={toneAttr(status.tone)} data-lit={flag(earning)}>
       {heroArt(earning, state)}
-      <div className="ov-text">
-        <Tag tone={status.tone}>
-          <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />
-          {status.tag}
-        </Tag>
-        <h1 className="ov-title">
-          {headline.accent && <span className={headline.accentTone ?? undefined}>{headline.accent}</span>}
-          {headline.rest}
-        </h1>
-        <p className="ov-line">{headline.line}</p>
-        {model.phase === 'paused' && (
-          <button type="button" className="btn btn-primary ov-cta" onClick={() => startDiri()}>
-            <PlayIcon size={14} />
-            Resume now
-          </button>
-        )}
-        {model.phase === 'standby' && (
-          <button type="button" className="btn btn-quiet ov-cta" onClick={() => updatePrefs({ syncOnly: false })}>
-            <PlayIcon size={14} />
-            Take jobs again
-          </button>
-        )}
-      </div>
+      <HeroText model={model} />
       <div className="ov-bottom">
         <LowBlock model={model} figures={figures} earning={earning} />
         <Wave phase={model.phase} since={model.since} now={now} state={state} />
@@ -233,7 +241,8 @@ function PayCard({ model, available }: { model: DiriModel; available: number }) 
   );
 }
 
-function ShareCard({ model }: { model: DiriModel }) {
+/** The sharing meters depend on the phase and the policy only: skipped on the clock's ticks. */
+const ShareCard = memo(function ShareCard({ model }: { model: DiriModel }) {
   const { sharing } = pageFlags(model.phase);
   return (
     <section className="card ov-share">
@@ -273,7 +282,7 @@ function ShareCard({ model }: { model: DiriModel }) {
       </div>
     </section>
   );
-}
+});
 
 function JobsCard({ model, now }: { model: DiriModel; now: number }) {
   const { earning } = pageFlags(model.phase);
@@ -341,7 +350,8 @@ function JobsCard({ model, now }: { model: DiriModel; now: number }) {
   );
 }
 
-function ActivityCard() {
+/** The latest payments come from the sample data alone. */
+const ActivityCard = memo(function ActivityCard() {
   return (
     <section className="card ov-activity">
       <CaptionRow
@@ -364,7 +374,7 @@ function ActivityCard() {
       </ul>
     </section>
   );
-}
+});
 
 export function OverviewPage() {
   const model = useDiriModel();

@@ -1,6 +1,6 @@
 // The upper half of the status view: the glow, the status line, the headline figure and
 // what the node is doing right now (start-up steps, a callout or the work wave).
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { expandToPage } from '../core/bridge';
 import { isDiriOn, type DerivedFigures, type DiriModel } from '../core/model';
 import { phaseStatus } from '../core/status';
@@ -19,7 +19,7 @@ import {
   type Callout,
 } from './derive';
 
-export function Glow({ model }: { model: DiriModel }) {
+export const Glow = memo(function Glow({ model }: { model: DiriModel }) {
   if (model.phase === 'starting' || model.phase === 'syncing') return null;
   const lit = model.phase === 'running' || model.phase === 'diskfull';
   return (
@@ -27,9 +27,9 @@ export function Glow({ model }: { model: DiriModel }) {
       <Beams lit count={11} seed={4} className="cx-glow-beams" />
     </div>
   );
-}
+});
 
-export function StateLine({ model }: { model: DiriModel }) {
+export const StateLine = memo(function StateLine({ model }: { model: DiriModel }) {
   const status = phaseStatus[model.phase];
   const on = isDiriOn(model.phase);
   const busy = model.phase === 'starting' || model.phase === 'syncing';
@@ -51,7 +51,7 @@ export function StateLine({ model }: { model: DiriModel }) {
       />
     </div>
   );
-}
+});
 
 /** The caption line under the headline figure. */
 function FigureRow({ left, right }: { left: string; right: ReactNode }) {

@@ -1,5 +1,5 @@
 // The popover's header: the brand with its badges, the open-window button and the menu.
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import { expandToPage, quitApp } from '../core/bridge';
 import type { Phase } from '../core/model';
 import { pauseDiri, startDiri } from '../core/store';
@@ -97,7 +97,7 @@ function Menu({ phase, close }: { phase: Phase; close: () => void }) {
  * The header of both faces. The status view passes its phase and network badge and gets
  * the "More" menu; the first-run card passes neither.
  */
-export function CompactHeader({ net = null, phase }: { net?: string | null; phase?: Phase }) {
+export const CompactHeader = memo(function CompactHeader({ net = null, phase }: { net?: string | null; phase?: Phase }) {
   const [open, setOpen] = useState(false);
   const actions = useRef<HTMLDivElement>(null);
 
@@ -131,4 +131,4 @@ export function CompactHeader({ net = null, phase }: { net?: string | null; phas
       </div>
     </header>
   );
-}
+});

@@ -1,6 +1,6 @@
 // The lower section of the status view: the figures with their pager, the agents server
 // row and the payout row.
-import { useState, type ReactNode } from 'react';
+import { memo, useState, type ReactNode } from 'react';
 import { expandToPage } from '../core/bridge';
 import { formatAmount } from '../core/format';
 import type { DerivedFigures, DiriModel } from '../core/model';
@@ -55,7 +55,7 @@ export function Figures({ model, figures }: { model: DiriModel; figures: Derived
   );
 }
 
-export function McpRow({ model }: { model: DiriModel }) {
+export const McpRow = memo(function McpRow({ model }: { model: DiriModel }) {
   const row = mcpRow(model);
   return (
     <button
@@ -71,7 +71,7 @@ export function McpRow({ model }: { model: DiriModel }) {
       <ChevronIcon size={12} className="cx-mcp-chev" />
     </button>
   );
-}
+});
 
 export function PayoutRow({ model, available, now }: { model: DiriModel; available: number; now: number }) {
   const [confirming, setConfirming] = useState(false);
