@@ -17,6 +17,8 @@ import {
 import { useWidth } from '../../ui/components/useWidth';
 import {
   beamLayout,
+  beamSway,
+  cubicBezier,
   latticePath,
   pairingCells,
   resourceCellStates,
@@ -205,12 +207,53 @@ describe('beams', () => {
     expect(parseFloat(beams[0]!.style.height)).toBeCloseTo(first.height, 6);
     expect(beams[0]!.style.width).toBe('2px');
     expect(parseFloat(beams[0]!.style.opacity)).toBeCloseTo(first.opacity, 6);
-    expect(parseFloat(beams[0]!.style.animationDelay)).toBeCloseTo(first.delay, 6);
+    expect(beams[0]!.style.transform).toBe('');
 
     rerender(<Beams lit count={11} seed={4} className="cx-glow-beams" />);
     expect(block.getAttribute('class')).toBe('beams cx-glow-beams');
     expect(block.hasAttribute('data-lit')).toBe(true);
     expect(block.querySelectorAll('.beam')).toHaveLength(11);
+    // lit without a clock: standing still
+    expect(block.hasAttribute('data-sway')).toBe(false);
+
+    const delay = beamLayout(11, 4)[0]!.delay;
+    rerender(<Beams lit now={delay * 1000 + 1200} count={11} seed={4} />);
+    expect(block.hasAttribute('data-sway')).toBe(true);
+    expect(block.querySelector<HTMLElement>('.beam')!.style.transform).toBe(`scaleY(${beamSway(delay * 1000 + 1200, delay).toFixed(4)})`);
+    rerender(<Beams now={5000} count={11} seed={4} />);
+    expect(block.hasAttribute('data-sway')).toBe(false);
+    expect(block.querySelector<HTMLElement>('.beam')!.style.transform).toBe('');
+  });
+
+  test('a lit beam sways from full height to 82 % and back every 4.8 s, eased, from its delay', () => {
+    const delay = 0.5;
+    const at = (ms: number) => beamSway(delay * 1000 + ms, delay);
+    expect(at(0)).toBeCloseTo(1, 6);
+    expect(at(2400)).toBeCloseTo(0.82, 6);
+    expect(at(4800)).toBeCloseTo(1, 6);
+    expect(at(1200) + at(3600)).toBeCloseTo(1.82, 9); // each half runs the curve forward, as keyframes do
+    expect(at(1200)).toBeLessThan(0.95);
+    expect(at(300)).toBeGreaterThan(0.99); // eased: slow to leave the top
+    expect(at(-600)).toBeCloseTo(at(4200), 9); // before the delay the cycle runs backwards in time
+    for (let ms = 0; ms < 4800; ms += 150) {
+      expect(at(ms)).toBeGreaterThanOrEqual(0.82 - 1e-9);
+      expect(at(ms)).toBeLessThanOrEqual(1 + 1e-9);
+    }
+  });
+
+  test.each([
+    [0.25, 0.25, 0.75, 0.75, 0.3, 0.3],
+    [0.42, 0, 0.58, 1, 0.5, 0.5],
+    [0.42, 0, 1, 1, 0, 0],
+    [0.42, 0, 1, 1, 1, 1],
+  ])('cubicBezier(%s, %s, %s, %s) at %s is %s', (x1, y1, x2, y2, t, y) => {
+    expect(cubicBezier(x1, y1, x2, y2)(t)).toBeCloseTo(y, 4);
+  });
+
+  test('the ease-in curve starts slowly and ends fast', () => {
+    const easeIn = cubicBezier(0.42, 0, 1, 1);
+    expect(easeIn(0.25)).toBeLessThan(0.1);
+    expect(easeIn(0.75)).toBeGreaterThan(0.55);
   });
 });
 

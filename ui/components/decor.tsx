@@ -2,23 +2,37 @@
 // Their geometry comes from the pure generators of core/drawing. Their props are plain
 // values, so the page clock's ticks skip them unless what they draw changed.
 import { memo, useMemo } from 'react';
-import { beamLayout, latticePath, pairingCells, pairingGrid, wavePaths } from '../core/drawing';
+import { usePrefersReducedMotion } from '../core/hooks';
+import { beamLayout, beamSway, latticePath, pairingCells, pairingGrid, wavePaths } from '../core/drawing';
 import type { Tone } from '../core/status';
 
+/**
+ * Light beams hanging from the top of their parent. Lit beams sway with `now`, the clock of
+ * the view they are in (no clock: they stand still).
+ */
 export const Beams = memo(function Beams({
   lit,
+  now,
   count = 9,
   seed = 3,
   className,
 }: {
   lit?: boolean;
+  now?: number;
   count?: number;
   seed?: number;
   className?: string;
 }) {
   const beams = beamLayout(count, seed);
+  const still = usePrefersReducedMotion();
+  const sway = lit && now !== undefined && !still;
   return (
-    <div className={className ? `beams ${className}` : 'beams'} data-lit={lit ? '' : undefined} aria-hidden="true">
+    <div
+      className={className ? `beams ${className}` : 'beams'}
+      data-lit={lit ? '' : undefined}
+      data-sway={sway ? '' : undefined}
+      aria-hidden="true"
+    >
       <span className="beams-glow" />
       {beams.map((beam, n) => (
         <span
@@ -29,7 +43,7 @@ export const Beams = memo(function Beams({
             height: `${beam.height}%`,
             width: `${beam.width}px`,
             opacity: beam.opacity,
-            animationDelay: `${beam.delay}s`,
+            transform: sway ? `scaleY(${beamSway(now, beam.delay).toFixed(4)})` : undefined,
           }}
         />
       ))}

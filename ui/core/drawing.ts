@@ -234,3 +234,49 @@ export function resourceCellStates(used: number, share: number, total: number, c
   for (let c = 0; c < cells; c++) states.push(c < on ? 'on' : c < shared ? 'share' : 'off');
   return states;
 }
+
+/** A CSS cubic-bezier timing curve through (0, 0), (x1, y1), (x2, y2), (1, 1), as a function of progress. */
+export function cubicBezier(x1: number, y1: number, x2: number, y2: number): (t: number) => number {
+  const at = (a: number, b: number, u: number) => 3 * a * u * (1 - u) ** 2 + 3 * b * u * u * (1 - u) + u ** 3;
+  const slope = (a: number, b: number, u: number) => 3 * a * (1 - u) ** 2 + 6 * (b - a) * u * (1 - u) + 3 * (1 - b) * u * u;
+  return (t) => {
+    if (t <= 0) return 0;
+    if (t >= 1) return 1;
+    // the curve's parameter for x = t: Newton's steps, then halving if they stall
+    let u = t;
+    for (let i = 0; i < 8; i++) {
+      const error = at(x1, x2, u) - t;
+      if (Math.abs(error) < 1e-6) return at(y1, y2, u);
+      const d = slope(x1, x2, u);
+      if (Math.abs(d) < 1e-6) break;
+      u = Math.min(1, Math.max(0, u - error / d));
+    }
+    let lo = 0;
+    let hi = 1;
+    u = t;
+    for (let i = 0; i < 30; i++) {
+      if (at(x1, x2, u) < t) lo = u;
+      else hi = u;
+      u = (lo + hi) / 2;
+    }
+    return at(y1, y2, u);
+  };
+}
+
+/** The "ease in out" curve of the style sheet (--ease-in-out). */
+export const easeInOut = cubicBezier(0.77, 0, 0.175, 1);
+
+export const beamPeriodMs = 4800;
+const beamLow = 0.82;
+
+/**
+ * How tall a lit beam stands at `now` (1: full height): down to 82 % and back every 4.8 s,
+ * eased, starting `delay` seconds into the clock. The page clock drives it, so the sway is
+ * drawn in the frames the clock draws anyway, not in frames of its own.
+ */
+export function beamSway(now: number, delay: number): number {
+  const into = (((now - delay * 1000) % beamPeriodMs) + beamPeriodMs) % beamPeriodMs;
+  const half = beamPeriodMs / 2;
+  const eased = into < half ? easeInOut(into / half) : 1 - easeInOut((into - half) / half);
+  return 1 - (1 - beamLow) * eased;
+}

@@ -79,3 +79,22 @@ export function useCopy(resetMs = 1400): Copy {
   );
   return { copied, copy };
 }
+
+const reducedQuery = '(prefers-reduced-motion: reduce)';
+
+/** Whether the system asks for less motion, right now. */
+export function systemReducedMotion(): boolean {
+  return typeof window.matchMedia === 'function' && window.matchMedia(reducedQuery).matches;
+}
+
+function subscribeReducedMotion(onChange: () => void): () => void {
+  if (typeof window.matchMedia !== 'function') return () => {};
+  const query = window.matchMedia(reducedQuery);
+  query.addEventListener('change', onChange);
+  return () => query.removeEventListener('change', onChange);
+}
+
+/** The system's wish for less motion, followed as it changes. */
+export function usePrefersReducedMotion(): boolean {
+  return useSyncExternalStore(subscribeReducedMotion, systemReducedMotion, () => false);
+}

@@ -2,7 +2,7 @@
 // that holds the popover and the main window as two documents of this origin, animated
 // the way the desktop shell animates its windows, beside a panel of controls.
 import { useCallback, useEffect, useId, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
-import { useDiriModel } from '../core/hooks';
+import { systemReducedMotion, useDiriModel, usePrefersReducedMotion } from '../core/hooks';
 import { siteUrl } from '../core/links';
 import { phases } from '../core/model';
 import { phaseStatus, toneAttr } from '../core/status';
@@ -24,22 +24,9 @@ import {
 
 const flag = (on: boolean) => (on ? '' : undefined);
 
-const reducedQuery = '(prefers-reduced-motion: reduce)';
-
-function systemReducedMotion(): boolean {
-  return typeof window.matchMedia === 'function' && window.matchMedia(reducedQuery).matches;
-}
-
-function subscribeReducedMotion(onChange: () => void): () => void {
-  if (typeof window.matchMedia !== 'function') return () => {};
-  const query = window.matchMedia(reducedQuery);
-  query.addEventListener('change', onChange);
-  return () => query.removeEventListener('change', onChange);
-}
-
 /** Whether transitions run as plain fades: forced by the address, or the system's preference. */
 function useReducedMotion(forced: boolean): boolean {
-  const system = useSyncExternalStore(subscribeReducedMotion, systemReducedMotion, () => false);
+  const system = usePrefersReducedMotion();
   return forced || system;
 }
 

@@ -45,25 +45,31 @@ import {
 const flag = (on: boolean) => (on ? '' : undefined);
 
 /**
- * The decorative art of the hero, one element per look. Handing React the same element
- * again lets it skip the art on the page clock's ticks.
+ * The hero's machine, one element per look: handing React the same element again lets it
+ * skip the drawing on the page clock's ticks.
  */
-const artCache = new Map<string, ReactElement>();
-function heroArt(lit: boolean, state: Tone): ReactElement {
-  const key = `${lit}:${state}`;
-  let art = artCache.get(key);
-  if (!art) {
-    art = (
-      <div className="ov-art" aria-hidden="true">
-        <Beams className="ov-beams" count={13} seed={5} lit={lit} />
-        <div className="ov-iso">
-          <IsoMachine size={230} stacks={2} state={state} />
-        </div>
+const machineCache = new Map<Tone, ReactElement>();
+function heroMachine(state: Tone): ReactElement {
+  let machine = machineCache.get(state);
+  if (!machine) {
+    machine = (
+      <div className="ov-iso">
+        <IsoMachine size={230} stacks={2} state={state} />
       </div>
     );
-    artCache.set(key, art);
+    machineCache.set(state, machine);
   }
-  return art;
+  return machine;
+}
+
+/** The hero's art: beams, swaying with the page clock while the node earns, over the machine. */
+function HeroArt({ lit, state, now }: { lit: boolean; state: Tone; now: number }) {
+  return (
+    <div className="ov-art" aria-hidden="true">
+      <Beams className="ov-beams" count={13} seed={5} lit={lit} now={lit ? now : undefined} />
+      {heroMachine(state)}
+    </div>
+  );
 }
 
 export function StartupSteps({ progress }: { progress: number }) {
@@ -197,7 +203,7 @@ function Hero({ model, figures, now }: { model: DiriModel; figures: DerivedFigur
   const state = visualState(model.phase);
   return (
     <section className="ov-hero" data-tone={toneAttr(status.tone)} data-lit={flag(earning)}>
-      {heroArt(earning, state)}
+      <HeroArt lit={earning} state={state} now={now} />
       <HeroText model={model} />
       <div className="ov-bottom">
         <LowBlock model={model} figures={figures} earning={earning} />

@@ -19,12 +19,12 @@ import {
   type Callout,
 } from './derive';
 
-export const Glow = memo(function Glow({ model }: { model: DiriModel }) {
+export const Glow = memo(function Glow({ model, now }: { model: DiriModel; now: number }) {
   if (model.phase === 'starting' || model.phase === 'syncing') return null;
   const lit = model.phase === 'running' || model.phase === 'diskfull';
   return (
     <div className="cx-glow" data-lit={lit ? '' : undefined} aria-hidden="true">
-      <Beams lit count={11} seed={4} className="cx-glow-beams" />
+      <Beams lit now={lit ? now : undefined} count={11} seed={4} className="cx-glow-beams" />
     </div>
   );
 });

@@ -19,7 +19,7 @@ function StatusView({ model }: { model: DiriModel }) {
     <div className="cx" data-phase={model.phase}>
       <CompactHeader net={net} phase={model.phase} />
       <div className="cx-body">
-        <Glow model={model} />
+        <Glow model={model} now={now} />
         <StateLine model={model} />
         <Headline model={model} figures={figures} />
         <Activity model={model} now={now} />

@@ -127,6 +127,22 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
                                                                  ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                                                  : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  if (const char* wanted = std::getenv("ZU_WEBKIT_FEATURES")) {
+    WebKitFeatureList* all = webkit_settings_get_all_features();
+    for (std::string_view rest = wanted; !rest.empty();) {
+      const auto comma = rest.find(',');
+      const std::string_view item = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+      const auto eq = item.find('=');
+      const std::string name(item.substr(0, eq));
+      const bool on = eq == std::string_view::npos || item.substr(eq + 1) != "0";
+      for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(all, i);
+        if (name == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, on);
+      }
+    }
+    webkit_feature_list_unref(all);
+  }
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
   // both views share one web process: the second is related to the first, and so shares its context
