@@ -1,7 +1,8 @@
 // Idle CPU: the whole app (its process and every WebKit process under it) with the main
 // window open on the Overview of a running node, for ZU_BENCH_IDLE_S seconds (30) after
 // both pages have painted and a few seconds of settling, against the bare WebKitGTK program
-// with its two blank pages over the same span. CPU time is utime + stime from /proc, summed
+// with its two blank pages over the same span; and the app with only its tray icon
+// (`--hidden`, both pages loaded), the way it spends most of its life. CPU time is utime + stime from /proc, summed
 // over the process tree at both ends of the span, as a share of one core.
 import { readFileSync } from 'node:fs';
 import { binary, envCount, fmt, launch, printNotes, printTable, processTree, sleep, startDesktop, stopDesktop, withSession } from './lib.mjs';
@@ -30,10 +31,12 @@ function treeCpu(root) {
   return parts;
 }
 
-async function idleShare(desktop, path, args, env) {
+async function idleShare(desktop, path, args, env, painted = 'paint main') {
   return withSession(desktop, async (session) => {
     const proc = launch(session, path, args, env);
-    await proc.mark('paint main');
+    // hidden pages may never paint: give them the time a shown one takes, and more
+    if (painted) await proc.mark(painted);
+    else await sleep(6000);
     await proc.maybe('paint tray', 10_000);
     await sleep(settleMs);
     const before = treeCpu(proc.pid);
@@ -57,6 +60,8 @@ async function main() {
     console.log(`idle CPU on ${desktop.display}: ${seconds} s each`);
     const a = await idleShare(desktop, app, [], { ZU_BENCH: '1' });
     console.log(`  app: ${fmt(a.share, 2)} % (${a.byProcess.join(', ')})`);
+    const h = await idleShare(desktop, app, ['--hidden'], { ZU_BENCH: '1' }, null);
+    console.log(`  app --hidden: ${fmt(h.share, 2)} % (${h.byProcess.join(', ')})`);
     const b = await idleShare(desktop, bare, ['--two'], {});
     console.log(`  bare --two: ${fmt(b.share, 2)} % (${b.byProcess.join(', ')})`);
     printTable(`idle CPU over ${seconds} s, % of one core`, [
@@ -67,6 +72,14 @@ async function main() {
         ratio: b.share > 0.05 ? fmt(a.share / b.share, 1) : '—',
         goal: `≤ ${goal} %`,
         met: a.share <= goal,
+      },
+      {
+        measure: 'idle CPU, in the tray only (--hidden)',
+        app: `${fmt(h.share, 2)} %`,
+        baseline: `${fmt(b.share, 2)} %`,
+        ratio: b.share > 0.05 ? fmt(h.share / b.share, 1) : '—',
+        goal: `≤ ${goal} %`,
+        met: h.share <= goal,
       },
     ]);
     printNotes();
