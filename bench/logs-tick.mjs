@@ -17,6 +17,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { chromiumArgs } from '../tests/e2e/harness.mjs';
 import { startServer } from '../tools/serve.mjs';
 import { envCount, printTable, repoRoot, sleep } from './lib.mjs';
 
@@ -24,14 +25,6 @@ const ticks = envCount('ZU_BENCH_TICKS', 40);
 const warmup = 6;
 const settleMs = 60;
 const hour = 3_600_000;
-const flags = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--no-first-run',
-];
 
 const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -79,7 +72,7 @@ try {
   context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: flags,
+    args: chromiumArgs,
     viewport: { width: 1280, height: 800 },
   });
   const page = context.pages()[0] ?? (await context.newPage());

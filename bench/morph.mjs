@@ -57,7 +57,7 @@ function expandFrames(marks, t0, end) {
   const during = marks.filter((m) => m.ms >= t0 && m.ms <= end);
   const frames = [];
   for (let i = 0; i + 1 < during.length; i++) {
-    if (during[i].key === 'frame main' && during[i + 1].key === 'alpha main') frames.push(during[i].ms);
+    if (during[i].key.startsWith('frame main ') && during[i + 1].key === 'alpha main') frames.push(during[i].ms);
   }
   return frames;
 }

@@ -35,6 +35,7 @@
 import { writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { chromiumArgs } from '../tests/e2e/harness.mjs';
 import { startServer } from '../tools/serve.mjs';
 import { envCount, fmt, median, note, printNotes, printTable, repoRoot } from './lib.mjs';
 
@@ -46,14 +47,6 @@ const goalMs = 2;
 const extraStyle = process.env.ZU_BENCH_STYLE ?? '';
 const distRoot = resolve(process.env.ZU_BENCH_DIST || join(repoRoot, 'dist'));
 
-const chromiumArgs = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--no-first-run',
-];
 
 const categories = [
   'devtools.timeline',

@@ -6,16 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "check.hpp"
 #include "lib/assets.hpp"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using zu::fuzz::check;
+
 
 }  // namespace
 

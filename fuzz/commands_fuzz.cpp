@@ -6,9 +6,12 @@
 #include <string_view>
 
 #include "fake_platform.hpp"
+#include "check.hpp"
 #include "lib/app.hpp"
 
 namespace {
+
+using zu::fuzz::check;
 
 constexpr const char* origin = "zu://app";
 constexpr const char* wallet = "https://wallet.zevoru.example";
@@ -26,12 +29,6 @@ bool plainly_in_scope(std::string_view url) {
   return rest.empty() || rest.front() == '/';
 }
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
 
 }  // namespace
 

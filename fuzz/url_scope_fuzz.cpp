@@ -7,16 +7,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "check.hpp"
 #include "lib/url_scope.hpp"
 
 namespace {
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-  }
-}
+using zu::fuzz::check;
+
 
 bool equal_fold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

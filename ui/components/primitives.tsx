@@ -107,3 +107,14 @@ export function PageHeader({
     </div>
   );
 }
+
+/** The three window dots at the start of a terminal block's title bar. */
+export function TermDots() {
+  return (
+    <span className="term-dots" aria-hidden="true">
+      <span />
+      <span />
+      <span />
+    </span>
+  );
+}

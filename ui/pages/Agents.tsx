@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { CheckIcon, CopyIcon, ExternalIcon } from '../components/icons';
-import { CaptionRow, PageHeader, StatusSquare } from '../components/primitives';
+import { CaptionRow, PageHeader, StatusSquare, TermDots } from '../components/primitives';
 import { openUrl } from '../core/bridge';
 import { useCopy, useDiriModel } from '../core/hooks';
 import { walletAppUrl } from '../core/links';
@@ -130,11 +130,7 @@ export function AgentsPage() {
             </div>
             <div className="term ag-snippet" id="ag-snippet" role="tabpanel" aria-labelledby={`ag-tab-${entry.id}`}>
               <div className="term-bar">
-                <span className="term-dots" aria-hidden="true">
-                  <span />
-                  <span />
-                  <span />
-                </span>
+                <TermDots />
                 <span className="ag-bar-label">{barLabel(entry)}</span>
                 <button type="button" className="ag-copy ag-snippet-copy" onClick={() => copy(entry.snippet)}>
                   <CopyLabel done={copied === entry.snippet} />

@@ -4,7 +4,7 @@ import { useDiriModel, useNow } from '../core/hooks';
 import { defaultPrefs } from '../core/model';
 import { sample } from '../core/sample';
 import { CopyIcon, DownloadIcon, SearchIcon } from '../components/icons';
-import { PageHeader } from '../components/primitives';
+import { PageHeader, TermDots } from '../components/primitives';
 import {
   barState,
   buildLog,
@@ -90,11 +90,7 @@ export function LogsPage() {
 
       <section className="term logs-term" aria-label="Log">
         <div className="term-bar">
-          <span className="term-dots" aria-hidden="true">
-            <i />
-            <i />
-            <i />
-          </span>
+          <TermDots />
           <span className="logs-bar-name">DIRI · {sample.diri.name.toUpperCase()}</span>
           <span className="logs-bar-state">{barState(model.phase)}</span>
         </div>

@@ -1,6 +1,6 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { PauseIcon, PlayIcon, RestartIcon } from '../components/icons';
-import { CaptionRow, Lattice, PageHeader, StatusSquare } from '../components/primitives';
+import { CaptionRow, Lattice, PageHeader, StatusSquare, TermDots } from '../components/primitives';
 import { useWidth } from '../components/useWidth';
 import { formatAmount } from '../core/format';
 import { sample, type Scenario, type ScenarioStep } from '../core/sample';
@@ -233,11 +233,7 @@ export function PlaygroundPage() {
 
           <section className="term pg-log" aria-label="Steps">
             <div className="term-bar">
-              <span className="term-dots" aria-hidden="true">
-                <span />
-                <span />
-                <span />
-              </span>
+              <TermDots />
               <span className="pg-log-title mono">{scenario.title.toUpperCase()} · ZU SIM</span>
               <span className="pg-log-state mono orange">{running ? 'Live' : 'Paused'}</span>
             </div>

@@ -20,6 +20,25 @@ void rounded_square(cairo_t* cr, double x, double y, double side, double radius)
 
 }  // namespace
 
+void trace_mark(cairo_t* cr) {
+  for (const MarkStep& step : parse_path(mark_path())) {
+    switch (step.kind) {
+      case MarkStep::Kind::move:
+        cairo_move_to(cr, step.x, step.y);
+        break;
+      case MarkStep::Kind::line:
+        cairo_line_to(cr, step.x, step.y);
+        break;
+      case MarkStep::Kind::arc:
+        (step.clockwise ? cairo_arc : cairo_arc_negative)(cr, step.x, step.y, step.radius, step.from, step.to);
+        break;
+      case MarkStep::Kind::close:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
 cairo_surface_t* draw_app_icon(int size) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
   cairo_t* cr = cairo_create(surface);
@@ -38,22 +57,7 @@ cairo_surface_t* draw_app_icon(int size) {
   const double scale = s * 0.46 / mark_height;
   cairo_translate(cr, (s - mark_width * scale) / 2, (s - mark_height * scale) / 2);
   cairo_scale(cr, scale, scale);
-  for (const MarkStep& step : parse_path(mark_path())) {
-    switch (step.kind) {
-      case MarkStep::Kind::move:
-        cairo_move_to(cr, step.x, step.y);
-        break;
-      case MarkStep::Kind::line:
-        cairo_line_to(cr, step.x, step.y);
-        break;
-      case MarkStep::Kind::arc:
-        (step.clockwise ? cairo_arc : cairo_arc_negative)(cr, step.x, step.y, step.radius, step.from, step.to);
-        break;
-      case MarkStep::Kind::close:
-        cairo_close_path(cr);
-        break;
-    }
-  }
+  trace_mark(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_set_source_rgb(cr, 1, 0x69 / 255.0, 0);
   cairo_fill(cr);

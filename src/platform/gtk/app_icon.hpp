@@ -8,6 +8,10 @@
 
 namespace zu::gtk {
 
+// Adds the product mark's outline to the current path, in the mark's own units
+// (mark_width × mark_height, see lib/mark.hpp).
+void trace_mark(cairo_t* cr);
+
 // A size × size ARGB image of the icon; the caller destroys it.
 cairo_surface_t* draw_app_icon(int size);
 

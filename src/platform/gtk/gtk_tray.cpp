@@ -6,6 +6,7 @@
 #include "lib/app.hpp"
 #include "lib/config.hpp"
 #include "lib/mark.hpp"
+#include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -26,22 +27,7 @@ cairo_surface_t* draw_mark() {
   const double scale = mark_box / std::max(mark_width, mark_height);
   cairo_translate(cr, (icon_size - mark_width * scale) / 2, (icon_size - mark_height * scale) / 2);
   cairo_scale(cr, scale, scale);
-  for (const MarkStep& step : parse_path(mark_path())) {
-    switch (step.kind) {
-      case MarkStep::Kind::move:
-        cairo_move_to(cr, step.x, step.y);
-        break;
-      case MarkStep::Kind::line:
-        cairo_line_to(cr, step.x, step.y);
-        break;
-      case MarkStep::Kind::arc:
-        (step.clockwise ? cairo_arc : cairo_arc_negative)(cr, step.x, step.y, step.radius, step.from, step.to);
-        break;
-      case MarkStep::Kind::close:
-        cairo_close_path(cr);
-        break;
-    }
-  }
+  trace_mark(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_set_source_rgba(cr, 1, 1, 1, 1);
   cairo_fill_preserve(cr);
