@@ -8,6 +8,7 @@ import {
   appWindows,
   capture,
   launch,
+  poll,
   repoRoot,
   savePng,
   settledWindow,
@@ -16,7 +17,6 @@ import {
   startSession,
   stopDesktop,
   stopSession,
-  waitViewable,
 } from '../tests/desktop/harness.mjs';
 
 const out = join(repoRoot, 'docs', 'screenshots');
@@ -33,7 +33,11 @@ try {
   session = await startSession(desktop);
   await startPanel(desktop, session);
   const app = launch(session, 'zu-rozi', ['--compact']);
-  const [popover] = await waitViewable(desktop, app, 1, 'the popover');
+  // the tray icon is a window of the app too: the popover is the one of its width
+  const popover = await poll(
+    async () => (await appWindows(desktop, app.pid)).find((w) => w.mapState === 'IsViewable' && w.width >= 300),
+    { timeout: 15_000, message: 'the popover' },
+  );
   await settledWindow(desktop, popover.id);
   await sleep(1500);
   keep(savePng(await capture(desktop, popover.id), 'popover.png'), 'popover.png');
