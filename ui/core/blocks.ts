@@ -29,17 +29,17 @@ export const blockAccounts = [
 
 // Sends and receives are listed twice, so they come up twice as often.
 const typeTable: readonly BlockType[] = ['send', 'receive', 'send', 'receive', 'open', 'change'];
-const hexDigits = '0123456789abcdef';
+const hexCodes = Array.from('0123456789abcdef', (c) => c.charCodeAt(0));
 const modulus = 4294967296; // 2^32
 
-/**
- * A linear congruential sequence in [0, 1). The product stays below 2^53, so plain
- * numbers keep the arithmetic exact.
- */
+/** The next state of the sequence: (s × 1664525 + 1013904223) mod 2^32, in 32-bit integer steps. */
+const nextState = (s: number): number => (Math.imul(s, 1664525) + 1013904223) >>> 0;
+
+/** A linear congruential sequence in [0, 1). */
 export function lcg(seed: number): () => number {
   let s = seed % modulus;
   return () => {
-    s = (s * 1664525 + 1013904223) % modulus;
+    s = nextState(s);
     return s / modulus;
   };
 }
@@ -51,8 +51,15 @@ function blockAge(i: number): string {
 }
 
 export function generateBlocks(count: number, seed = 7): Block[] {
-  const draw = lcg(seed);
+  // the sequence's state is kept here so that the 64 digits of each hash can be drawn in
+  // integer steps: a draw times 16, floored, is the state's top four bits
+  let s = seed % modulus;
+  const draw = () => {
+    s = nextState(s);
+    return s / modulus;
+  };
   const pick = <T>(list: readonly T[]): T => list[Math.floor(draw() * list.length)]!;
+  const digits: number[] = new Array<number>(64);
   const out: Block[] = [];
   for (let i = 0; i < count; i++) {
     const type = pick(typeTable);
@@ -67,8 +74,11 @@ export function generateBlocks(count: number, seed = 7): Block[] {
       const b = draw();
       amount = Math.round((a * b * 40 + 0.001) * 10000) / 10000;
     }
-    let hash = '';
-    for (let d = 0; d < 64; d++) hash += hexDigits[Math.floor(draw() * 16)];
+    for (let d = 0; d < 64; d++) {
+      s = nextState(s);
+      digits[d] = hexCodes[s >>> 28]!;
+    }
+    const hash = String.fromCharCode(...digits);
     const height = 40 + Math.floor(draw() * 9000);
     out.push({ hash, account, height, type, amount, counterpart, age: blockAge(i) });
   }
