@@ -66,7 +66,7 @@ FUZZ_SECONDS ?= 600
 fuzz: fuzz-build
 	node tools/fuzz.mjs --seconds $(FUZZ_SECONDS)
 
-# Every figure beside its baseline, in one closing table (about 8 minutes): start-up, memory,
+# Every figure beside its baseline, in one closing table (about 5 minutes): start-up, memory,
 # sizes, tray click, morphs, idle CPU and the interface's ticks.
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bare-webkit
