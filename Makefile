@@ -18,7 +18,7 @@ ui: setup
 	npx vite build --logLevel warn
 
 shell: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZU_INSTALL_AUTOSTART=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The app on the desktop; without a display, the interface in a browser instead.

@@ -4,10 +4,10 @@
 // come, the summed memory of a process tree, and the result table. Everything started here
 // is stopped here, by process group, and every wait is bounded.
 import { spawn, execFile } from 'node:child_process';
-import { appendFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { appendFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { live, removeTempDir, sessionFolders, tempDir } from '../tools/session.mjs';
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 /** Where the built binaries are: `ZU_BIN_DIR`, or build/. */
@@ -70,41 +70,6 @@ export function run(command, args, { env = process.env, timeout = 10_000 } = {})
   });
 }
 
-// Started and not yet stopped: should this process end early, these go with it.
-const live = new Set();
-const tempDirs = new Set();
-
-function killLive() {
-  for (const proc of live) {
-    try {
-      process.kill(-proc.pid, 'SIGKILL');
-    } catch {
-      // gone already
-    }
-  }
-  live.clear();
-  for (const dir of tempDirs) rmSync(dir, { recursive: true, force: true });
-  tempDirs.clear();
-}
-
-process.on('exit', killLive);
-for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15], ['SIGHUP', 1]]) {
-  process.once(signal, () => {
-    killLive();
-    process.exit(128 + number);
-  });
-}
-
-function tempDir(prefix) {
-  const dir = mkdtempSync(join(tmpdir(), prefix));
-  tempDirs.add(dir);
-  return dir;
-}
-
-function removeTempDir(dir) {
-  rmSync(dir, { recursive: true, force: true });
-  tempDirs.delete(dir);
-}
 
 /** A `zu-bench <ms> <what> <detail>` line, or null. */
 export function parseBench(text) {
@@ -426,31 +391,7 @@ export async function stopDesktop(desktop) {
  */
 export async function startSession(desktop, extraEnv = {}) {
   const dir = tempDir('zu-bench-session-');
-  const paths = {
-    HOME: join(dir, 'home'),
-    XDG_DATA_HOME: join(dir, 'data'),
-    XDG_CACHE_HOME: join(dir, 'cache'),
-    XDG_CONFIG_HOME: join(dir, 'config'),
-    XDG_RUNTIME_DIR: join(dir, 'runtime'),
-  };
-  for (const path of Object.values(paths)) mkdirSync(path, { mode: 0o700 });
-  const config = join(dir, 'bus.conf');
-  writeFileSync(
-    config,
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=${dir}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`,
-  );
+  const { paths, busConfig: config } = sessionFolders(dir);
   const bus = new Proc('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
     env: cleanEnv({ HOME: paths.HOME }),
   });

@@ -4,12 +4,12 @@
 // wait is a bounded poll.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { deflateSync } from 'node:zlib';
 import { after, before } from 'node:test';
+import { live, removeTempDir, sessionFolders, tempDir } from '../../tools/session.mjs';
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 /** Where the binaries under test are: `ZU_BIN_DIR` (relative to the working directory), or build/. */
@@ -69,42 +69,6 @@ export function run(command, args, { env = {}, timeout = 10_000, encoding = 'utf
   });
 }
 
-// What this test process started and has not stopped yet. Should it end without its
-// after-hooks (an interrupt, a crash), these still go with it.
-const live = new Set();
-const tempDirs = new Set();
-
-function killLive() {
-  for (const child of live) {
-    try {
-      process.kill(-child.pid, 'SIGKILL');
-    } catch {
-      // gone already
-    }
-  }
-  live.clear();
-  for (const dir of tempDirs) rmSync(dir, { recursive: true, force: true });
-  tempDirs.clear();
-}
-
-process.on('exit', killLive);
-for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
-  process.once(signal, () => {
-    killLive();
-    process.exit(128 + { SIGINT: 2, SIGTERM: 15, SIGHUP: 1 }[signal]);
-  });
-}
-
-function tempDir(prefix) {
-  const dir = mkdtempSync(join(tmpdir(), prefix));
-  tempDirs.add(dir);
-  return dir;
-}
-
-function removeTempDir(dir) {
-  rmSync(dir, { recursive: true, force: true });
-  tempDirs.delete(dir);
-}
 
 /**
  * A started process in its own process group, so that stopping it also ends the helper
@@ -288,31 +252,7 @@ export function x(desktop, command, args, options = {}) {
  */
 export async function startSession(desktop) {
   const dir = tempDir('zu-session-');
-  const paths = {
-    HOME: join(dir, 'home'),
-    XDG_DATA_HOME: join(dir, 'data'),
-    XDG_CACHE_HOME: join(dir, 'cache'),
-    XDG_CONFIG_HOME: join(dir, 'config'),
-    XDG_RUNTIME_DIR: join(dir, 'runtime'),
-  };
-  for (const path of Object.values(paths)) mkdirSync(path, { mode: 0o700 });
-  const config = join(dir, 'bus.conf');
-  writeFileSync(
-    config,
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=${dir}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`,
-  );
+  const { paths, busConfig: config } = sessionFolders(dir);
   const bus = new Child('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
     env: cleanEnv({ HOME: paths.HOME }),
   });
