@@ -3,11 +3,13 @@
 // bus), processes in their own process groups whose `zu-bench` lines are read as they
 // come, the summed memory of a process tree, and the result table. Everything started here
 // is stopped here, by process group, and every wait is bounded.
-import { spawn, execFile } from 'node:child_process';
-import { appendFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { appendFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { live, removeTempDir, sessionFolders, tempDir } from '../tools/session.mjs';
+import { GroupProcess, processTable, removeTempDir, sessionFolders, tempDir } from '../tools/session.mjs';
+
+export { processTable };
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 /** Where the built binaries are: `ZU_BIN_DIR`, or build/. */
@@ -83,50 +85,27 @@ export function parseBench(text) {
  * A process in its own process group (so that stopping it also ends the helpers it started,
  * WebKit's web and network processes among them), with its `zu-bench` lines collected.
  */
-export class Proc {
-  constructor(command, args, { env, cwd, extraPipes = 0 } = {}) {
-    this.command = command;
+export class Proc extends GroupProcess {
+  constructor(command, args, options) {
+    super(command, args, options);
     this.marks = [];
-    this.stderr = '';
     this.waiters = new Set();
-    this.exit = null;
-    const stdio = ['ignore', 'pipe', 'pipe', ...Array(extraPipes).fill('pipe')];
-    this.process = spawn(command, args, { env, cwd, stdio, detached: true });
-    this.pid = this.process.pid;
-    if (this.pid !== undefined) live.add(this);
-    let pending = '';
-    this.stdoutText = '';
-    this.process.stdout.setEncoding('utf8').on('data', (chunk) => {
-      this.stdoutText += chunk;
-      pending += chunk;
-      let end;
-      while ((end = pending.indexOf('\n')) >= 0) {
-        const mark = parseBench(pending.slice(0, end));
-        pending = pending.slice(end + 1);
-        if (mark) this.marks.push(mark);
-      }
-      this.notify();
-    });
-    this.process.stderr.setEncoding('utf8').on('data', (chunk) => {
-      // keep the tail only: WebKit may warn a lot
-      this.stderr = (this.stderr + chunk).slice(-4000);
-    });
-    this.exited = new Promise((done) => {
-      this.process.on('error', (error) => {
-        this.exit = { code: null, signal: null, error: error.message };
-        this.notify();
-        done(this.exit);
-      });
-      this.process.on('exit', (code, signal) => {
-        this.exit = { code, signal };
-        this.notify();
-        done(this.exit);
-      });
-    });
+    this.pending = '';
   }
 
-  get running() {
-    return this.exit === null;
+  onStdout(chunk) {
+    this.pending += chunk;
+    let end;
+    while ((end = this.pending.indexOf('\n')) >= 0) {
+      const mark = parseBench(this.pending.slice(0, end));
+      this.pending = this.pending.slice(end + 1);
+      if (mark) this.marks.push(mark);
+    }
+    this.notify();
+  }
+
+  onExit() {
+    this.notify();
   }
 
   notify() {
@@ -176,67 +155,6 @@ export class Proc {
       return null;
     }
   }
-
-  /** Waits for the exit, at most `timeout` ms; answers it or null. */
-  async waitExit(timeout) {
-    let timer;
-    const late = new Promise((done) => (timer = setTimeout(() => done(null), timeout)));
-    try {
-      return await Promise.race([this.exited, late]);
-    } finally {
-      clearTimeout(timer);
-    }
-  }
-
-  /** Ends the whole group: TERM, KILL when it lingers; returns once the group is empty or after ~5 s. */
-  async stop() {
-    if (this.pid === undefined) return;
-    const signal = (name) => {
-      try {
-        process.kill(-this.pid, name);
-        return true;
-      } catch {
-        return false;
-      }
-    };
-    if (signal('SIGTERM')) {
-      const deadline = Date.now() + 3000;
-      while (Date.now() < deadline && groupAlive(this.pid)) await sleep(25);
-      if (groupAlive(this.pid)) {
-        signal('SIGKILL');
-        const end = Date.now() + 2000;
-        while (Date.now() < end && groupAlive(this.pid)) await sleep(25);
-      }
-    }
-    await this.waitExit(1000);
-    live.delete(this);
-  }
-}
-
-/** Whether a process group still has a process that is not a zombie. */
-function groupAlive(pgid) {
-  for (const { pgrp, state } of processTable().values()) if (pgrp === pgid && state !== 'Z') return true;
-  return false;
-}
-
-/** pid → { ppid, pgrp, state, comm } for every process, from /proc/<pid>/stat. */
-export function processTable() {
-  const table = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    let stat;
-    try {
-      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-    } catch {
-      continue; // gone meanwhile
-    }
-    // the command name is in parentheses and may itself hold spaces or parentheses
-    const close = stat.lastIndexOf(')');
-    const comm = stat.slice(stat.indexOf('(') + 1, close);
-    const [state, ppid, pgrp] = stat.slice(close + 2).split(' ');
-    table.set(Number(name), { ppid: Number(ppid), pgrp: Number(pgrp), state, comm });
-  }
-  return table;
 }
 
 /** A process and all its descendants, by walking the parent links. */

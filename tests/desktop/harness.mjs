@@ -3,13 +3,13 @@
 // data directories. Everything started here is stopped here, by process group, and every
 // wait is a bounded poll.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { deflateSync } from 'node:zlib';
 import { after, before } from 'node:test';
-import { live, removeTempDir, sessionFolders, tempDir } from '../../tools/session.mjs';
+import { GroupProcess, removeTempDir, sessionFolders, tempDir } from '../../tools/session.mjs';
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 /** Where the binaries under test are: `ZU_BIN_DIR` (relative to the working directory), or build/. */
@@ -74,71 +74,6 @@ export function run(command, args, { env = {}, timeout = 10_000, encoding = 'utf
  * A started process in its own process group, so that stopping it also ends the helper
  * processes it started (WebKit's web and network processes).
  */
-class Child {
-  constructor(command, args, { env, cwd, extraPipes = 0 } = {}) {
-    this.command = command;
-    this.stdout = '';
-    this.stderr = '';
-    const stdio = ['ignore', 'pipe', 'pipe', ...Array(extraPipes).fill('pipe')];
-    this.process = spawn(command, args, { env, cwd, stdio, detached: true });
-    this.pid = this.process.pid;
-    if (this.pid !== undefined) live.add(this);
-    this.process.stdout.setEncoding('utf8').on('data', (chunk) => (this.stdout += chunk));
-    this.process.stderr.setEncoding('utf8').on('data', (chunk) => (this.stderr += chunk));
-    this.exit = null;
-    this.exited = new Promise((done) => {
-      this.process.on('error', (error) => {
-        this.exit = { code: null, signal: null, error };
-        done(this.exit);
-      });
-      this.process.on('exit', (code, signal) => {
-        this.exit = { code, signal };
-        // forget the group once it is empty, so that its number can never hit another one
-        try {
-          process.kill(-this.pid, 0);
-        } catch {
-          live.delete(this);
-        }
-        done(this.exit);
-      });
-    });
-  }
-
-  get running() {
-    return this.exit === null;
-  }
-
-  /** Waits for the exit, at most `timeout` ms; answers the exit or null. */
-  async waitExit(timeout) {
-    let timer;
-    const late = new Promise((done) => (timer = setTimeout(() => done(null), timeout)));
-    try {
-      return await Promise.race([this.exited, late]);
-    } finally {
-      clearTimeout(timer);
-    }
-  }
-
-  /** Ends the whole process group: TERM, then KILL when it lingers. */
-  async stop() {
-    const signalGroup = (signal) => {
-      try {
-        process.kill(-this.pid, signal);
-      } catch {
-        // the group is gone already
-      }
-    };
-    if (this.pid === undefined) return;
-    signalGroup('SIGTERM');
-    if (!(await this.waitExit(3000))) {
-      signalGroup('SIGKILL');
-      await this.waitExit(3000);
-    }
-    // helpers of an already-exited leader may still hold the group
-    signalGroup('SIGKILL');
-    live.delete(this);
-  }
-}
 
 /** Reads the first line a child writes to one of its pipes, at most `timeout` ms. */
 function firstLine(stream, child, timeout, what) {
@@ -188,7 +123,7 @@ export async function startDesktop() {
   const started = [];
   const desktop = { dir, display: '', started };
   try {
-    const xvfb = new Child(
+    const xvfb = new GroupProcess(
       'Xvfb',
       ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp', '-noreset'],
       { env: cleanEnv({ HOME: home }), extraPipes: 1 },
@@ -205,7 +140,7 @@ export async function startDesktop() {
       XDG_CACHE_HOME: join(home, '.cache'),
       XDG_DATA_HOME: join(home, '.local/share'),
     });
-    const openbox = new Child('openbox', ['--sm-disable'], { env: wmEnv });
+    const openbox = new GroupProcess('openbox', ['--sm-disable'], { env: wmEnv });
     started.push(openbox);
     // ready once it has claimed the screen and announced itself as the window manager
     await poll(
@@ -253,7 +188,7 @@ export function x(desktop, command, args, options = {}) {
 export async function startSession(desktop) {
   const dir = tempDir('zu-session-');
   const { paths, busConfig: config } = sessionFolders(dir);
-  const bus = new Child('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
+  const bus = new GroupProcess('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
     env: cleanEnv({ HOME: paths.HOME }),
   });
   const session = { dir, paths, bus, apps: [], env: null };
@@ -287,14 +222,14 @@ export async function sessionFor(t, desktop) {
 
 /** Starts a binary in the session; the session stops it at the latest when it ends. */
 export function launch(session, name, args = []) {
-  const app = new Child(binary(name), args, { env: session.env, cwd: session.paths.HOME });
+  const app = new GroupProcess(binary(name), args, { env: session.env, cwd: session.paths.HOME });
   session.apps.push(app);
   return app;
 }
 
 /** Runs a binary with nothing but a clean environment (no display, no bus) and waits for it. */
 export async function runDetached(name, args, { timeout = 10_000 } = {}) {
-  const child = new Child(binary(name), args, { env: cleanEnv({}) });
+  const child = new GroupProcess(binary(name), args, { env: cleanEnv({}) });
   const exit = await child.waitExit(timeout);
   if (!exit) await child.stop();
   return { exit, stdout: child.stdout, stderr: child.stderr };
@@ -509,7 +444,7 @@ export async function shotForFailure(desktop, id, name) {
  * stops it at the latest when it ends.
  */
 export function startInSession(session, command, args = [], { env = {} } = {}) {
-  const child = new Child(command, args, { env: { ...session.env, ...env }, cwd: session.paths.HOME });
+  const child = new GroupProcess(command, args, { env: { ...session.env, ...env }, cwd: session.paths.HOME });
   session.apps.push(child);
   return child;
 }
