@@ -75,10 +75,18 @@ bench: build
 typecheck: setup
 	npx tsc --noEmit -p .
 
+# Every suite of `make test` that writes its results into $(RESULTS), by the file's name: one
+# that leaves none (its build or set-up failed) is named in the closing line and counts as failed.
+TEST_SUITES := tools shell shell-asan shell-tsan fuzz ui browser desktop
+# node's test runner, its spec on the terminal and its JUnit results as $(RESULTS)/<suite>.xml
+node_test = node --test --test-reporter=spec --test-reporter-destination=stdout \
+  --test-reporter=junit --test-reporter-destination=$(RESULTS)/$(1).xml
+
 test: build
 	@rm -rf $(RESULTS) && mkdir -p $(RESULTS)
 	@status=0; \
 	echo "== typecheck"; npx tsc --noEmit -p . || status=1; \
+	echo "== tools (the test summary)"; $(call node_test,tools) tests/tools/*.test.mjs || status=1; \
 	echo "== shell (GoogleTest)"; (cd $(BUILD) && ctest --output-on-failure --output-junit test-results/shell.xml) || status=1; \
 	echo "== shell under AddressSanitizer and UndefinedBehaviorSanitizer"; \
 	  $(MAKE) --no-print-directory sanitized SAN=address,undefined DIR=build-asan && \
@@ -89,12 +97,10 @@ test: build
 	echo "== fuzz targets, a short run each from the seed corpus"; \
 	  $(MAKE) --no-print-directory fuzz-build && node tools/fuzz.mjs --runs 4000 --results $(RESULTS) || status=1; \
 	echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \
-	echo "== browser (Chromium)"; node --test --test-reporter=spec --test-reporter-destination=stdout \
-	  --test-reporter=junit --test-reporter-destination=$(RESULTS)/browser.xml tests/e2e/*.test.mjs || status=1; \
-	echo "== desktop (the app under Xvfb and openbox)"; ZU_BIN_DIR=$(BUILD) node --test --test-reporter=spec \
-	  --test-reporter-destination=stdout --test-reporter=junit --test-reporter-destination=$(RESULTS)/desktop.xml \
-	  tests/desktop/*.test.mjs || status=1; \
-	node tools/summary.mjs $(RESULTS) || status=1; \
+	echo "== browser (Chromium)"; $(call node_test,browser) tests/e2e/*.test.mjs || status=1; \
+	echo "== desktop (the app under Xvfb and openbox)"; \
+	  ZU_BIN_DIR=$(BUILD) $(call node_test,desktop) tests/desktop/*.test.mjs || status=1; \
+	node tools/summary.mjs $(RESULTS) $(TEST_SUITES) || status=1; \
 	exit $$status
 
 clean:
