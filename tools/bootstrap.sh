@@ -19,16 +19,40 @@ packages=(
   dpkg-dev desktop-file-utils
 )
 
+# Installed, or installed with its triggers still to run (another install in progress, or one
+# cut short): either way the package's files are there.
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null |
+    grep -qE '^(install|hold) ok (installed|triggers-pending|triggers-awaited)$' || missing+=("$package")
 done
+
+# apt-get as root, waiting up to ten minutes while another package manager holds its locks:
+# apt's own timeout covers dpkg's lock, not the package lists' one that `update` takes, so a
+# run that failed on a lock is tried again.
+apt_get() {
+  local errors deadline=$((SECONDS + 600)) told=""
+  errors=$(mktemp)
+  while ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$errors"; do
+    if ! grep -qE 'Could not get lock|Unable to (lock|acquire)' "$errors" || ((SECONDS >= deadline)); then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    [ -n "$told" ] || echo "bootstrap: waiting for another package manager to finish" >&2
+    told=1
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
 if ((${#missing[@]})); then
   echo "bootstrap: installing ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Vite 8 needs Node 20.19 or newer; Debian 12's own nodejs is older, so it comes with the machine.
