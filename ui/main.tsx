@@ -5,7 +5,7 @@ import { currentPhase, subscribe } from './core/store';
 import { DemoHarness } from './demo/DemoHarness';
 import { attachMorph } from './frame/morph';
 import { MainWindow } from './frame/MainWindow';
-import { layoutOf } from './frame/routes';
+import { layoutOf } from './core/routes';
 import { CompactPopover } from './popover/CompactPopover';
 import { trayLabelSync } from './frame/trayLabel';
 import './styles/index.css';

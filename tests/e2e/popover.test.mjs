@@ -164,7 +164,7 @@ describe('the status view in every phase', () => {
       assert.deepEqual(await steps.evaluateAll((els) => els.map((el) => [el.textContent, el.dataset.state])), [
         ['Hardware checked', 'done'],
         ['Connecting to core nodes', 'active'],
-        ['Loading your policy', 'todo'],
+        ['Loading your policy', 'waiting'],
       ]);
       assert.equal(await steps.nth(0).locator('.cx-step-mark svg').count(), 1);
       assert.equal(await steps.nth(1).locator('.cx-working > *').count(), 4);

@@ -10,7 +10,6 @@ import {
   grantChip,
   grantText,
   lastSeenText,
-  nodeUp,
   reachCaption,
   resultWords,
   serverState,
@@ -29,7 +28,6 @@ describe('the server state', () => {
   const down: Phase[] = ['paused', 'stopped'];
 
   test.each(phases.map((phase) => [phase, !down.includes(phase)] as const))('%s: node up %s', (phase, up) => {
-    expect(nodeUp(phase)).toBe(up);
     expect(serverState(true, phase)).toBe(up ? 'serving' : 'waiting');
     expect(serverState(false, phase)).toBe('off');
   });

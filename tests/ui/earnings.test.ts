@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
+import { canSend } from '../../ui/core/model';
 import { sample } from '../../ui/core/sample';
 import {
-  canSendFromHeader,
   chartBars,
   dayLabels,
   deviceName,
@@ -60,7 +60,7 @@ describe('the header send button', () => {
     [0, 'Send 0.00 ZU to wallet', false],
   ])('%f reads %j, enabled: %s', (available, label, enabled) => {
     expect(headerSendLabel(available)).toBe(label);
-    expect(canSendFromHeader(available)).toBe(enabled);
+    expect(canSend(available)).toBe(enabled);
   });
 });
 

@@ -1,6 +1,5 @@
 import { describe, expect, test } from 'vitest';
 import type { Block } from '../../ui/core/blocks';
-import type { Phase } from '../../ui/core/model';
 import { sample } from '../../ui/core/sample';
 import {
   chainBoxes,
@@ -8,7 +7,6 @@ import {
   counterpartText,
   countCaption,
   explorerBlocks,
-  isLive,
   liveAge,
   mainCaption,
   searchBlocks,
@@ -79,18 +77,6 @@ describe('the live window', () => {
     expect(shownRows(explorerBlocks(), '   ', at(7), true)).toMatchObject({ query: '', start: 397 });
   });
 
-  test.each<[Phase, boolean]>([
-    ['running', true],
-    ['diskfull', true],
-    ['standby', true],
-    ['paused', false],
-    ['syncing', false],
-    ['starting', false],
-    ['offline', false],
-    ['stopped', false],
-  ])('%s is live: %s', (phase, live) => {
-    expect(isLive(phase)).toBe(live);
-  });
 });
 
 describe('the search', () => {

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { formatAmount, formatClock, formatCount, formatDuration } from '../../ui/core/format';
-import { phases } from '../../ui/core/model';
+import { phases, type Phase } from '../../ui/core/model';
 import { phaseStatus, toneAttr } from '../../ui/core/status';
 
 describe('formatAmount', () => {
@@ -104,6 +104,27 @@ describe('status vocabulary', () => {
     const marked = phases.filter((phase) => phaseStatus[phase].mark !== undefined);
     expect(marked).toEqual(['standby']);
     expect(phaseStatus.standby).toMatchObject({ tone: 'idle', mark: 'still' });
+  });
+
+  // One row a phase: what it means, which every view reads from this table.
+  test.each<[Phase, boolean, boolean, boolean, boolean, boolean, boolean]>([
+    // phase      earning inStep on     up     sharing busy
+    ['firstrun', false, false, false, true, true, false],
+    ['starting', false, false, true, true, true, true],
+    ['syncing', false, false, true, true, true, true],
+    ['running', true, true, true, true, true, false],
+    ['standby', false, true, true, true, false, false],
+    ['paused', false, false, false, false, false, false],
+    ['stopped', false, false, false, false, false, false],
+    ['diskfull', true, true, true, true, true, false],
+    ['offline', false, false, true, true, true, false],
+  ])('%s: earning %s, in step %s, on %s, up %s, sharing %s, busy %s', (phase, ...flags) => {
+    const [earning, inStep, on, up, sharing, busy] = flags;
+    expect(phaseStatus[phase]).toMatchObject({ earning, inStep, on, up, sharing, busy });
+  });
+
+  test('the table has a row for every phase and nothing else', () => {
+    expect(Object.keys(phaseStatus)).toEqual([...phases]);
   });
 
   test('pulsing phases are the ones on their way somewhere', () => {

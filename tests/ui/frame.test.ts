@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { defaultModel, type Phase } from '../../ui/core/model';
 import { attachMorph } from '../../ui/frame/morph';
-import { layoutOf, navigate, readRoute } from '../../ui/frame/routes';
+import { layoutOf, navigate, readRoute } from '../../ui/core/routes';
 import { stateDetail } from '../../ui/frame/TopBar';
 import { trayLabelSync } from '../../ui/frame/trayLabel';
 

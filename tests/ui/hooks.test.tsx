@@ -1,7 +1,10 @@
 import { act, render, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { useCopy, useDiriModel, useNow, usePopoverFit } from '../../ui/core/hooks';
+import { useCopy, useDiriModel, useNow, usePhase, usePopoverFit } from '../../ui/core/hooks';
 import { createDiriStore } from '../../ui/core/store';
+
+const newStore = () =>
+  createDiriStore({ storage: null, bridge: { inShell: false, emitEvent() {}, listenEvent() {} }, search: '' });
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -35,14 +38,37 @@ test('copy works where there is no clipboard at all', () => {
 });
 
 test('views re-render with a new record after every commit', () => {
-  const store = createDiriStore({ storage: null, bridge: { inShell: false, emitEvent() {}, listenEvent() {} }, search: '' });
+  const store = newStore();
   const seen: unknown[] = [];
-  renderHook(() => seen.push(useDiriModel(store)));
+  renderHook(() => seen.push(useDiriModel((model) => model, store)));
   act(() => store.setMcp(true));
   act(() => store.setNetwork('sim'));
   expect(seen.length).toBe(3);
   expect(new Set(seen).size).toBe(3);
   expect(seen[2]).toMatchObject({ mcp: true, network: 'sim' });
+});
+
+test('a view that picks part of the record re-renders only when that part changes', () => {
+  const store = newStore();
+  const phases: unknown[] = [];
+  // a fresh record on every call: equal picks must still count as no change
+  const picks: { mcp: boolean; network: string }[] = [];
+  renderHook(() => {
+    phases.push(usePhase(store));
+    picks.push(useDiriModel((model) => ({ mcp: model.mcp, network: model.network }), store));
+  });
+  const first = picks[0];
+  act(() => store.updatePolicy({ cpu: 2 }));
+  act(() => store.updatePrefs({ autoSend: true }));
+  expect(picks).toHaveLength(1);
+  act(() => store.setMcp(true));
+  expect(picks).toHaveLength(2);
+  expect(picks[1]).toEqual({ mcp: true, network: 'testnet' });
+  expect(picks[1]).not.toBe(first);
+  act(() => store.setPhase('paused'));
+  expect(phases).toEqual(['running', 'running', 'paused']);
+  // a render for another reason hands back the same pick
+  expect(picks[2]).toBe(picks[1]);
 });
 
 test('the clock ticks at its period and stops with the view', () => {
@@ -51,6 +77,22 @@ test('the clock ticks at its period and stops with the view', () => {
   expect(result.current).toBe(1_000_000);
   act(() => vi.advanceTimersByTime(400));
   expect(result.current).toBe(1_000_400);
+  unmount();
+  expect(vi.getTimerCount()).toBe(0);
+});
+
+test('views on the same period share one timer and one instant', () => {
+  vi.setSystemTime(2_000_000);
+  const seen: number[][] = [];
+  const { result, unmount } = renderHook(() => {
+    const both = [useNow(200), useNow(200)];
+    seen.push(both);
+    return both;
+  });
+  expect(vi.getTimerCount()).toBe(1);
+  act(() => vi.advanceTimersByTime(200));
+  expect(result.current).toEqual([2_000_200, 2_000_200]);
+  expect(seen.every(([a, b]) => a === b)).toBe(true);
   unmount();
   expect(vi.getTimerCount()).toBe(0);
 });

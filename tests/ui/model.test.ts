@@ -1,15 +1,19 @@
 import { describe, expect, test } from 'vitest';
 import {
+  canSend,
   completeModel,
   defaultModel,
   deriveFigures,
   isDiriOn,
+  networkOf,
   nextLocalTime,
   phases,
   referenceInstant,
+  samePlain,
   type DiriModel,
   type Phase,
 } from '../../ui/core/model';
+import type { NetworkId } from '../../ui/core/sample';
 
 const at = (phase: Phase, patch: Partial<DiriModel> = {}): DiriModel => ({
   ...defaultModel(referenceInstant),
@@ -70,6 +74,39 @@ describe('derived figures', () => {
     const model = at('running');
     const lean = { ...model, policy: { ...model.policy, images: false, cpu: 2 } };
     expect(deriveFigures(lean, referenceInstant + 60_000)).toEqual(deriveFigures(model, referenceInstant + 60_000));
+  });
+});
+
+test.each([
+  [0, false],
+  [0.0099, false],
+  [0.009999999, false],
+  [0.01, true],
+  [12.4, true],
+  [12.4031, true],
+])('a balance of %f ZU can be sent: %s', (available, ok) => {
+  expect(canSend(available)).toBe(ok);
+});
+
+test('an unknown network reads as the testnet', () => {
+  expect(networkOf('sim').label).toBe('ZU Sim');
+  expect(networkOf('mainnet' as NetworkId)).toBe(networkOf('testnet'));
+});
+
+describe('plain data compared', () => {
+  test.each<[string, unknown, unknown, boolean]>([
+    ['equal numbers', 1, 1, true],
+    ['NaN and NaN', Number.NaN, Number.NaN, true],
+    ['0 and -0', 0, -0, false],
+    ['null and an empty record', null, {}, false],
+    ['records field for field', { a: 1, b: { c: [1, 2] } }, { b: { c: [1, 2] }, a: 1 }, true],
+    ['a nested difference', { a: 1, b: { c: [1, 2] } }, { a: 1, b: { c: [1, 3] } }, false],
+    ['a missing field', { a: 1, b: undefined }, { a: 1, c: undefined }, false],
+    ['a list and a record', [1], { 0: 1 }, false],
+    ['two dates of one instant', new Date(5), new Date(5), false],
+  ])('%s: %s', (_, a, b, same) => {
+    expect(samePlain(a, b)).toBe(same);
+    expect(samePlain(b, a)).toBe(same);
   });
 });
 

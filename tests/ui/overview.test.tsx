@@ -3,11 +3,9 @@ import { formatClock } from '../../ui/core/format';
 import { defaultModel, deriveFigures, defaultPolicy, type DiriModel, type Phase } from '../../ui/core/model';
 import {
   autoSendText,
-  canSend,
   emptyJobsText,
   heroFigures,
   jobRows,
-  pageFlags,
   paymentRows,
   phaseHeadline,
   shareMeters,
@@ -23,18 +21,17 @@ import {
 const t0 = new Date(2026, 9, 14, 10, 30).getTime();
 const model = (patch: Partial<DiriModel> = {}): DiriModel => ({ ...defaultModel(t0), ...patch });
 
-describe('page flags and look', () => {
-  test.each<[Phase, boolean, boolean, boolean, string]>([
-    ['running', true, true, true, 'live'],
-    ['diskfull', true, true, true, 'live'],
-    ['standby', false, true, false, 'idle'],
-    ['paused', false, false, false, 'idle'],
-    ['stopped', false, false, false, 'bad'],
-    ['syncing', false, false, true, 'idle'],
-    ['starting', false, false, true, 'idle'],
-    ['offline', false, false, true, 'idle'],
-  ])('%s: earning %s, in step %s, sharing %s, look %s', (phase, earning, inStep, sharing, look) => {
-    expect(pageFlags(phase)).toEqual({ earning, inStep, sharing });
+describe('look', () => {
+  test.each<[Phase, string]>([
+    ['running', 'live'],
+    ['diskfull', 'live'],
+    ['standby', 'idle'],
+    ['paused', 'idle'],
+    ['stopped', 'bad'],
+    ['syncing', 'idle'],
+    ['starting', 'idle'],
+    ['offline', 'idle'],
+  ])('%s: look %s', (phase, look) => {
     expect(visualState(phase)).toBe(look);
   });
 });
@@ -134,15 +131,6 @@ describe('work wave', () => {
 });
 
 describe('side column', () => {
-  test.each([
-    [0, false],
-    [0.0099, false],
-    [0.01, true],
-    [12.4, true],
-  ])('%f ZU can be sent: %s', (available, ok) => {
-    expect(canSend(available)).toBe(ok);
-  });
-
   test('auto-send caption', () => {
     expect(autoSendText({ autoSend: false, autoSendAt: 25 })).toBe('Auto-send off · no fee');
     expect(autoSendText({ autoSend: true, autoSendAt: 25 })).toBe('Auto-send at 25 ZU · no fee');

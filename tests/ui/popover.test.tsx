@@ -3,7 +3,6 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { defaultModel, deriveFigures, type DiriModel, type Phase, type Sent } from '../../ui/core/model';
 import {
   calloutFor,
-  canSend,
   figureCells,
   inAnHour,
   mcpRow,
@@ -52,10 +51,10 @@ describe('starting steps', () => {
   const states = (progress: number) => stepStates(progress).map((s) => s.state);
 
   test.each([
-    [0, ['active', 'todo', 'todo']],
-    [0.24, ['active', 'todo', 'todo']],
-    [0.25, ['done', 'active', 'todo']],
-    [0.55, ['done', 'active', 'todo']],
+    [0, ['active', 'waiting', 'waiting']],
+    [0.24, ['active', 'waiting', 'waiting']],
+    [0.25, ['done', 'active', 'waiting']],
+    [0.55, ['done', 'active', 'waiting']],
     [0.75, ['done', 'done', 'active']],
     [0.98, ['done', 'done', 'active']],
   ])('at %f', (progress, expected) => {
@@ -255,13 +254,6 @@ describe('payout row', () => {
     [null, t0, false, 'ready'],
   ])('%o at +%i, confirming %s: %s', (record, now, confirming, state) => {
     expect(payoutState(record, now, confirming)).toBe(state);
-  });
-
-  test('sending opens at 0.01 ZU', () => {
-    expect(canSend(0.0099)).toBe(false);
-    expect(canSend(0.009999999)).toBe(false);
-    expect(canSend(0.01)).toBe(true);
-    expect(canSend(12.4031)).toBe(true);
   });
 
   describe('clearing after a send', () => {

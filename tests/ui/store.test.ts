@@ -87,6 +87,27 @@ describe('committing', () => {
     expect(model.policy.reach.none).toBe(true);
   });
 
+  test.each<[string, (store: ReturnType<typeof setup>['store']) => void]>([
+    ['an empty patch', (store) => store.commitModel({})],
+    ['the agent flag as it is', (store) => store.setMcp(false)],
+    ['the network as it is', (store) => store.setNetwork('testnet')],
+    ['no transfer to clear', (store) => store.clearSent()],
+    ['the policy field for field', (store) => store.updatePolicy({ cpu: 8, reach: { ...store.getModel().policy.reach } })],
+    ['the preferences field for field', (store) => store.updatePrefs({ ...store.getModel().prefs })],
+  ])('a commit of %s changes nothing: no save, broadcast or notice', (_, act) => {
+    const { store, storage, shell, renders } = setup();
+    const before = store.getModel();
+    act(store);
+    expect(store.getModel()).toBe(before);
+    expect(storage.writes).toBe(0);
+    expect(shell.emitted).toEqual([]);
+    expect(renders).not.toHaveBeenCalled();
+    // the next real change goes through as ever
+    store.updatePolicy({ cpu: 4 });
+    expect(store.getModel().policy.cpu).toBe(4);
+    expect([storage.writes, shell.emitted.length, renders.mock.calls.length]).toEqual([1, 1, 1]);
+  });
+
   test('nothing is broadcast outside the shell', () => {
     const shell = fakeShell(false);
     const store = createDiriStore({ storage: null, bridge: shell.bridge, search: '' });
@@ -318,6 +339,15 @@ describe('receiving', () => {
     const { store, shell, renders } = setup();
     const before = store.getModel();
     shell.deliver('zu-node:state', payload);
+    expect(store.getModel()).toBe(before);
+    expect(renders).not.toHaveBeenCalled();
+  });
+
+  test('a record from elsewhere equal to the current one replaces nothing', () => {
+    const { store, shell, storageEvent, renders } = setup();
+    const before = store.getModel();
+    shell.deliver('zu-node:state', { from: 'other', model: JSON.parse(JSON.stringify(before)) });
+    storageEvent({ key: storageKey, newValue: JSON.stringify(before) });
     expect(store.getModel()).toBe(before);
     expect(renders).not.toHaveBeenCalled();
   });

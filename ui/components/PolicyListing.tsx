@@ -1,5 +1,6 @@
 import { policyLines, policyTitle } from '../core/policy';
 import type { Policy } from '../core/model';
+import { flag } from './attrs';
 
 /** The policy as a numbered file in a terminal block; the line whose key is `highlight` is marked. */
 export function PolicyListing({
@@ -19,7 +20,7 @@ export function PolicyListing({
       </div>
       <ol className="pc-body mono" aria-label={title}>
         {policyLines(policy).map((line, i) => (
-          <li key={i} className="pc-line" data-hl={line.key != null && line.key === highlight ? '' : undefined}>
+          <li key={i} className="pc-line" data-hl={flag(line.key != null && line.key === highlight)}>
             <span className="pc-n" aria-hidden="true">
               {i + 1}
             </span>

@@ -5,6 +5,7 @@ import { memo, useMemo } from 'react';
 import { usePrefersReducedMotion } from '../core/hooks';
 import { beamLayout, beamSway, latticePath, pairingCells, pairingGrid, wavePaths } from '../core/drawing';
 import type { Tone } from '../core/status';
+import { flag } from './attrs';
 
 /**
  * Light beams hanging from the top of their parent. Lit beams sway with `now`, the clock of
@@ -29,8 +30,8 @@ export const Beams = memo(function Beams({
   return (
     <div
       className={className ? `beams ${className}` : 'beams'}
-      data-lit={lit ? '' : undefined}
-      data-sway={sway ? '' : undefined}
+      data-lit={flag(lit)}
+      data-sway={flag(sway)}
       aria-hidden="true"
     >
       <span className="beams-glow" />

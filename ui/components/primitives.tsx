@@ -5,12 +5,11 @@ import { markPath, markViewBox } from '../core/mark';
 import { resourceCellStates } from '../core/drawing';
 import type { JobKind } from '../core/sample';
 import { kindLabels, toneAttr, type Tone } from '../core/status';
+import { flag } from './attrs';
 
 export { Beams, IsoMachine, Lattice, PairingCode, WorkWave } from './decor';
 export { useWidth } from './useWidth';
 
-/** Presence-only data attributes: written empty when set, left out otherwise. */
-const flag = (on: boolean | undefined) => (on ? '' : undefined);
 
 export function LogoMark({
   size = 22,

@@ -1,23 +1,116 @@
 // The thin React layer over the core: the node model, a clock, the popover's height and the clipboard.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
 import { fitPopover as pageFit } from './bridge';
-import type { DiriModel } from './model';
+import { deriveFigures, samePlain, type DerivedFigures, type DiriModel, type Phase } from './model';
 import { diriStore, type DiriStore } from './store';
 
-/** The current node model; the view re-renders after every commit. */
-export function useDiriModel(store: DiriStore = diriStore): DiriModel {
-  return useSyncExternalStore(store.subscribe, store.getModel, store.getModel);
+const whole = (model: DiriModel): DiriModel => model;
+
+/**
+ * The node model, or the part of it `select` picks. The view re-renders only when that part
+ * changes: a pick that equals the last one as plain data is handed back as the last one, so
+ * `select` may build a fresh record of a few fields on every call.
+ */
+export function useDiriModel(): DiriModel;
+export function useDiriModel<T>(select: (model: DiriModel) => T, store?: DiriStore): T;
+export function useDiriModel<T>(
+  select: (model: DiriModel) => T = whole as (model: DiriModel) => T,
+  store: DiriStore = diriStore,
+): T {
+  const last = useRef<{ model: DiriModel; select: (model: DiriModel) => T; value: T } | null>(null);
+  const snapshot = (): T => {
+    const model = store.getModel();
+    const kept = last.current;
+    if (kept && kept.model === model && kept.select === select) return kept.value;
+    const picked = select(model);
+    const value = kept && samePlain(kept.value, picked) ? kept.value : picked;
+    last.current = { model, select, value };
+    return value;
+  };
+  return useSyncExternalStore(store.subscribe, snapshot, snapshot);
 }
 
-/** The current instant, refreshed every `period` ms. */
+const phaseOf = (model: DiriModel): Phase => model.phase;
+
+/** The node's phase: the view re-renders only when it changes. */
+export const usePhase = (store: DiriStore = diriStore): Phase => useDiriModel(phaseOf, store);
+
+/** One clock a period, shared by every view that asks for that period, so they tick together. */
+interface Clock {
+  now: number;
+  timer: ReturnType<typeof setInterval> | undefined;
+  readonly listeners: Set<() => void>;
+  read(): number;
+  subscribe(listener: () => void): () => void;
+}
+
+const clocks = new Map<number, Clock>();
+
+function clockOf(period: number): Clock {
+  const known = clocks.get(period);
+  if (known) return known;
+  const tell = () => {
+    for (const listener of [...clock.listeners]) listener();
+  };
+  const stop = () => {
+    clearInterval(clock.timer);
+    clock.timer = undefined;
+  };
+  const start = () => {
+    clock.now = Date.now();
+    clock.timer = setInterval(() => {
+      // a view that rendered but never mounted leaves the clock with nobody to tell
+      if (clock.listeners.size === 0) return stop();
+      clock.now = Date.now();
+      tell();
+    }, period);
+  };
+  const clock: Clock = {
+    now: 0,
+    timer: undefined,
+    listeners: new Set(),
+    read() {
+      if (clock.timer === undefined) start();
+      return clock.now;
+    },
+    subscribe(listener) {
+      clock.listeners.add(listener);
+      if (clock.timer === undefined) start();
+      else if (clock.now !== Date.now()) {
+        // a view that joins a running clock starts from the present, and so do the others
+        clock.now = Date.now();
+        tell();
+      }
+      return () => {
+        clock.listeners.delete(listener);
+        if (clock.listeners.size === 0) stop();
+      };
+    },
+  };
+  clocks.set(period, clock);
+  return clock;
+}
+
+/**
+ * The current instant, refreshed every `period` ms. Views asking for the same period share
+ * one timer and see the same instant; the timer stops when the last of them goes.
+ */
 export function useNow(period = 250): number {
-  const [now, setNow] = useState(Date.now);
-  useEffect(() => {
-    setNow(Date.now());
-    const timer = setInterval(() => setNow(Date.now()), period);
-    return () => clearInterval(timer);
-  }, [period]);
-  return now;
+  const clock = clockOf(period);
+  return useSyncExternalStore(clock.subscribe, clock.read, clock.read);
+}
+
+export interface Live {
+  model: DiriModel;
+  now: number;
+  figures: DerivedFigures;
+}
+
+/** The record, the instant on the clock of `period` ms and the figures of both: for the parts that show time. */
+export function useLive(period: number): Live {
+  const model = useDiriModel();
+  const now = useNow(period);
+  return { model, now, figures: deriveFigures(model, now) };
 }
 
 /**

@@ -1,6 +1,8 @@
 // The node model: the record of the simulated node, its defaults, and everything
 // that is derived from it and the clock. Pure functions only; the store lives in store.ts.
 import { sample, type NetworkId, type Reach } from './sample';
+import { hoursChoices } from './policy';
+import { phaseStatus } from './status';
 
 export const phases = [
   'firstrun',
@@ -100,10 +102,6 @@ export const samplePhaseAge = 1_380_000;
 export const defaultEarnBase = 3.4182;
 export const defaultAvailBase = 12.4031;
 
-/** Phases in which `since` is the start of the current run. */
-const runPhases: readonly Phase[] = ['running', 'standby', 'diskfull'];
-export const isRunPhase = (phase: Phase): boolean => runPhases.includes(phase);
-
 export const isPhase = (value: unknown): value is Phase =>
   typeof value === 'string' && (phases as readonly string[]).includes(value);
 
@@ -161,18 +159,65 @@ export function defaultModel(now: number = Date.now()): DiriModel {
 export const phaseProgress = (phase: Phase): number =>
   phase === 'syncing' ? 0.62 : phase === 'starting' ? 0.55 : 1;
 
-export function isDiriOn(phase: Phase): boolean {
-  return phase !== 'firstrun' && phase !== 'paused' && phase !== 'stopped';
+export const isDiriOn = (phase: Phase): boolean => phaseStatus[phase].on;
+
+/** A network's facts; an unknown network reads as the testnet. */
+export const networkOf = (network: NetworkId) => sample.networks[network] ?? sample.networks.testnet;
+
+/** The smallest balance the views offer to send. */
+export const sendMinimum = 0.01;
+
+export const canSend = (available: number): boolean => available >= sendMinimum;
+
+/** The `progress` from which each of the start sequence's three steps is done. */
+export const startThresholds = [0.25, 0.75, 1] as const;
+
+export type StartStepState = 'done' | 'active' | 'waiting';
+
+/**
+ * The state of each start step at `progress`: done from its threshold on; active when not
+ * done and either the first step or the one after a done step; waiting otherwise.
+ */
+export function startStepStates(progress: number): StartStepState[] {
+  return startThresholds.map((at, i) => {
+    if (progress >= at) return 'done';
+    const previous = startThresholds[i - 1];
+    return previous === undefined || progress >= previous ? 'active' : 'waiting';
+  });
 }
 
 export const isPlainObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
+/**
+ * Whether two values are the same plain data: identical, or records and lists whose entries
+ * are the same plain data. Anything else (a date, a map) is the same only as itself.
+ */
+export function samePlain(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  const list = Array.isArray(a);
+  if (list !== Array.isArray(b) || (!list && !(isRecord(a) && isRecord(b)))) return false;
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  const keys = Object.keys(left);
+  return (
+    keys.length === Object.keys(right).length &&
+    keys.every((key) => Object.hasOwn(right, key) && samePlain(left[key], right[key]))
+  );
+}
+
+/** An object made by a literal: not a list, not an instance of some class. */
+function isRecord(value: unknown): value is Record<string, unknown> {
+  if (!isPlainObject(value)) return false;
+  const proto = Object.getPrototypeOf(value);
+  return proto === Object.prototype || proto === null;
+}
+
 const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
 /** The values an enumerated field of `policy` or `prefs` may take. */
 const choices: Record<string, readonly string[]> = {
-  hours: ['always', 'night', 'idle'],
+  hours: hoursChoices.map((choice) => choice.value),
   channel: ['stable', 'beta'],
   logLevel: ['info', 'debug'],
 };
@@ -235,16 +280,13 @@ export function nextLocalTime(hour: number, now: number = Date.now()): number {
   return at.getTime();
 }
 
-const inStep = (phase: Phase): boolean => phase === 'running' || phase === 'diskfull' || phase === 'standby';
-
 export function deriveFigures(model: DiriModel, t: number): DerivedFigures {
-  const earning = model.phase === 'running' || model.phase === 'diskfull';
+  const { earning, inStep: stepping } = phaseStatus[model.phase];
   const accrued = earning ? Math.max(0, (t - model.earnAt) / 1000) : 0;
   const height = referenceHeight + Math.floor((t - referenceInstant) / blockInterval);
-  const stepping = inStep(model.phase);
   const syncing = model.phase === 'syncing';
   const behind = syncing ? Math.floor((1 - model.progress) * syncSpan) : 0;
-  const networkPeers = (sample.networks[model.network] ?? sample.networks.testnet).peers;
+  const networkPeers = networkOf(model.network).peers;
 
   let blocks: number;
   if (stepping) blocks = height;

@@ -57,6 +57,14 @@ export function plainDecimal(n: number): string {
   return `${sign}${digits.slice(0, point)}.${digits.slice(point)}`;
 }
 
+/** The hours a node may work, as the wizard and the Settings page offer them. */
+export const hoursChoices: readonly { value: Policy['hours']; label: string }[] = [
+  { value: 'always', label: 'Always' },
+  { value: 'night', label: '22:00–08:00' },
+  { value: 'idle', label: 'When idle' },
+];
+
+/** The hours as the policy file writes them. */
 const hoursText: Record<string, string> = { always: 'always', night: '22:00-08:00' };
 const reachOrder: readonly Reach[] = ['none', 'gateway', 'verified'];
 

@@ -1,5 +1,6 @@
-// How every view speaks about the node: the words, tones and marks of each phase,
-// and the labels of job kinds and network reaches.
+// The phase table: what each phase of the node means (earning, in step, on) and how every
+// view speaks about it (words, tones, marks); and the labels of job kinds and network reaches.
+// Every view reads these columns rather than listing phases of its own.
 import type { Phase } from './model';
 import type { JobKind, Reach } from './sample';
 
@@ -16,9 +17,24 @@ export interface PhaseStatus {
   pulse: boolean;
   /** a tone that replaces `tone` for the status square only */
   mark?: Tone;
+  /** jobs run and escrow pays: the balances count up */
+  earning: boolean;
+  /** the node follows the network block by block; `since` is the start of this run */
+  inStep: boolean;
+  /** the on/off switches show on */
+  on: boolean;
+  /** neither paused nor stopped by its owner: the agent server serves */
+  up: boolean;
+  /** some of this computer is lent out */
+  sharing: boolean;
+  /** the start sequence is under way: the switches show busy */
+  busy: boolean;
 }
 
-export const phaseStatus: Readonly<Record<Phase, Readonly<PhaseStatus>>> = {
+type Words = Pick<PhaseStatus, 'tag' | 'short' | 'tone' | 'pulse' | 'mark'>;
+type Flag = Exclude<keyof PhaseStatus, keyof Words>;
+
+const words: Readonly<Record<Phase, Words>> = {
   firstrun: { tag: 'Not set up', short: 'Not set up', tone: 'idle', pulse: false },
   starting: { tag: 'Starting', short: 'Starting', tone: 'live', pulse: true },
   syncing: { tag: 'Syncing', short: 'Syncing', tone: 'live', pulse: true },
@@ -29,6 +45,31 @@ export const phaseStatus: Readonly<Record<Phase, Readonly<PhaseStatus>>> = {
   diskfull: { tag: 'Disk full', short: 'Disk full', tone: 'warn', pulse: false },
   offline: { tag: 'Offline', short: 'Offline', tone: 'warn', pulse: true },
 };
+
+// the model reads this table, so the phases are taken from the words' keys, not from the model
+const allPhases = Object.keys(words) as Phase[];
+const allBut = (...left: Phase[]): Phase[] => allPhases.filter((phase) => !left.includes(phase));
+
+/** The phases in which each flag holds. */
+const flagPhases: Readonly<Record<Flag, readonly Phase[]>> = {
+  earning: ['running', 'diskfull'],
+  inStep: ['running', 'diskfull', 'standby'],
+  on: allBut('firstrun', 'paused', 'stopped'),
+  up: allBut('paused', 'stopped'),
+  sharing: allBut('paused', 'stopped', 'standby'),
+  busy: ['starting', 'syncing'],
+};
+
+function row(phase: Phase): PhaseStatus {
+  const flags = Object.fromEntries(
+    Object.entries(flagPhases).map(([flag, holds]) => [flag, holds.includes(phase)]),
+  ) as Record<Flag, boolean>;
+  return Object.freeze({ ...words[phase], ...flags });
+}
+
+export const phaseStatus: Readonly<Record<Phase, Readonly<PhaseStatus>>> = Object.freeze(
+  Object.fromEntries(allPhases.map((phase) => [phase, row(phase)])) as Record<Phase, PhaseStatus>,
+);
 
 export const kindLabels: Readonly<Record<JobKind, string>> = {
   contract: 'Contract',

@@ -1,6 +1,7 @@
 // The node model store: the one owner of the record in this page. It commits every
 // change, keeps it in local storage, broadcasts it to the other window, and runs the
-// start sequence. Records are replaced, never changed, so views compare by identity.
+// start sequence. Records are replaced, never changed, so views compare by identity;
+// a change that leaves the record as it was replaces nothing.
 import { bridge as pageBridge, type Bridge } from './bridge';
 import {
   completeModel,
@@ -9,9 +10,9 @@ import {
   defaultModel,
   isPhase,
   isPlainObject,
-  isRunPhase,
   nextLocalTime,
   phaseProgress,
+  samePlain,
   sampleStateEvent,
   samplePhaseAge,
   sampleRunAge,
@@ -25,6 +26,7 @@ import {
   type Prefs,
 } from './model';
 import type { NetworkId } from './sample';
+import { phaseStatus } from './status';
 
 /** The parts of local storage the store uses. */
 export interface KeyValueStore {
@@ -108,7 +110,7 @@ export function saveModel(storage: KeyValueStore | null, model: DiriModel): void
 function samplePhase(model: DiriModel, phase: Phase, now: number): Partial<DiriModel> {
   return {
     phase,
-    since: now - (isRunPhase(phase) ? sampleRunAge : samplePhaseAge),
+    since: now - (phaseStatus[phase].inStep ? sampleRunAge : samplePhaseAge),
     progress: phaseProgress(phase),
     walletConnected: phase !== 'firstrun',
     pausedUntil: phase === 'paused' ? nextLocalTime(18, now) : null,
@@ -127,7 +129,7 @@ export function urlPatch(search: string, current: DiriModel, now: number): Parti
       phase: state,
       since:
         now -
-        (isRunPhase(state)
+        (phaseStatus[state].inStep
           ? sampleRunAge
           : state === 'stopped' || state === 'offline' || state === 'paused'
             ? samplePhaseAge
@@ -163,7 +165,9 @@ export function createDiriStore(env: StoreEnv): DiriStore {
   };
 
   function commitModel(patch: Partial<DiriModel>): void {
-    record = freeze({ ...record, ...patch });
+    const next = { ...record, ...patch };
+    if (samePlain(next, record)) return;
+    record = freeze(next);
     saveModel(env.storage, record);
     if (env.bridge.inShell) env.bridge.emitEvent(stateEvent, { from: instanceId, model: record } satisfies StateMessage);
     notify();
@@ -171,7 +175,9 @@ export function createDiriStore(env: StoreEnv): DiriStore {
 
   /** Takes a whole record from elsewhere: neither saved nor sent on. */
   function receive(model: Record<string, unknown>): void {
-    record = freeze(completeModel(model));
+    const next = completeModel(model);
+    if (samePlain(next, record)) return;
+    record = freeze(next);
     notify();
   }
 
@@ -222,7 +228,8 @@ export function createDiriStore(env: StoreEnv): DiriStore {
   function setPhase(phase: Phase): void {
     stopTimers();
     const now = Date.now();
-    const keepsRun = isRunPhase(record.phase) && isRunPhase(phase);
+    // a run lasts while the node stays in step
+    const keepsRun = phaseStatus[record.phase].inStep && phaseStatus[phase].inStep;
     commitModel({
       ...settled(now),
       phase,

@@ -7,6 +7,7 @@ import { siteUrl } from '../core/links';
 import { phases } from '../core/model';
 import { phaseStatus, toneAttr } from '../core/status';
 import { setPhase, setUpdateReady } from '../core/store';
+import { flag } from '../components/attrs';
 import { LogoMark } from '../components/primitives';
 import { controlEffect, initialState, readMessage, readParams, windowSrc, type DemoControl } from './controls';
 import {
@@ -21,8 +22,6 @@ import {
   type Transition,
   type TransitionKind,
 } from './geometry';
-
-const flag = (on: boolean) => (on ? '' : undefined);
 
 /** Whether transitions run as plain fades: forced by the address, or the system's preference. */
 function useReducedMotion(forced: boolean): boolean {

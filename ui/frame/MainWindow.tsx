@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { collapseToTray, listenEvent } from '../core/bridge';
-import { useDiriModel } from '../core/hooks';
+import { usePhase } from '../core/hooks';
 import { AgentsPage } from '../pages/Agents';
 import { JobsPage } from '../pages/Jobs';
 import { LogsPage } from '../pages/Logs';
@@ -11,7 +11,7 @@ import { PlaygroundPage } from '../pages/Playground';
 import { SendDialog } from '../send/SendDialog';
 import { SettingsPage } from '../pages/Settings';
 import { Setup } from '../setup/Setup';
-import { navigate, readRoute } from './routes';
+import { navigate, readRoute } from '../core/routes';
 import { StatusBanner } from './StatusBanner';
 import { TopBar } from './TopBar';
 
@@ -28,7 +28,7 @@ function hearNavigation(): void {
 const asksForSend = () => new URLSearchParams(window.location.search).get('modal') === 'send';
 
 export function MainWindow() {
-  const model = useDiriModel();
+  const phase = usePhase();
   const [route, setRoute] = useState(readRoute);
   const [sendOpen, setSendOpen] = useState(asksForSend);
 
@@ -52,12 +52,12 @@ export function MainWindow() {
     };
   }, []);
 
-  if (model.phase === 'firstrun' || route.page === 'setup') {
+  if (phase === 'firstrun' || route.page === 'setup') {
     return <Setup arg={route.page === 'setup' ? route.arg : null} />;
   }
 
   return (
-    <div className="xw" data-phase={model.phase}>
+    <div className="xw" data-phase={phase}>
       <TopBar page={route.page} />
       <StatusBanner />
       <main className="xw-main" key={route.page}>

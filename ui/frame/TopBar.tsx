@@ -1,14 +1,14 @@
-import { useEffect, useRef, useState } from 'react';
 import { collapseToTray } from '../core/bridge';
 import { formatAmount } from '../core/format';
 import { useDiriModel, useNow } from '../core/hooks';
-import { deriveFigures, isDiriOn, type DiriModel } from '../core/model';
+import { deriveFigures, isDiriOn, networkOf, type DiriModel } from '../core/model';
+import { navigate, pageList, type RoutePage } from '../core/routes';
 import { sample } from '../core/sample';
 import { phaseStatus } from '../core/status';
 import { applyUpdate, toggleDiri } from '../core/store';
 import { CollapseIcon, DownloadIcon, SettingsIcon } from '../components/icons';
 import { LogoMark, StatusSquare } from '../components/primitives';
-import { navigate, pageList, type RoutePage } from './routes';
+import { useOutsideClose } from '../components/useOutsideClose';
 
 /** The short text after the phase's tag in the state pill. */
 export function stateDetail(model: DiriModel, now: number): string {
@@ -58,14 +58,16 @@ function UpdateMenu({ onClose }: { onClose: () => void }) {
   );
 }
 
-function StatePill({ model, now }: { model: DiriModel; now: number }) {
+/** The node's state with its detail, on the bar's own clock. */
+function StatePill() {
+  const model = useDiriModel();
+  const now = useNow(500);
   const status = phaseStatus[model.phase];
   const on = isDiriOn(model.phase);
   const detail = stateDetail(model, now);
-  const busy = model.phase === 'starting' || model.phase === 'syncing';
   return (
     <div className="xw-state" data-tone={status.tone}>
-      <span className="xw-state-net mono">{sample.networks[model.network].short}</span>
+      <span className="xw-state-net mono">{networkOf(model.network).short}</span>
       <span className="xw-state-sep" aria-hidden="true" />
       <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />
       <span className="xw-state-label mono">{status.tag}</span>
@@ -76,27 +78,18 @@ function StatePill({ model, now }: { model: DiriModel; now: number }) {
         role="switch"
         aria-checked={on}
         aria-label={on ? 'Turn node off' : 'Turn node on'}
-        data-busy={busy || undefined}
+        data-busy={status.busy || undefined}
         onClick={toggleDiri}
       />
     </div>
   );
 }
 
-export function TopBar({ page }: { page: RoutePage }) {
-  const model = useDiriModel();
-  const now = useNow(500);
-  const [menuOpen, setMenuOpen] = useState(false);
-  const right = useRef<HTMLDivElement>(null);
+const hasUpdate = (model: DiriModel) => model.update;
 
-  useEffect(() => {
-    if (!menuOpen) return;
-    const close = (event: MouseEvent) => {
-      if (!right.current?.contains(event.target as Node)) setMenuOpen(false);
-    };
-    document.addEventListener('mousedown', close);
-    return () => document.removeEventListener('mousedown', close);
-  }, [menuOpen]);
+export function TopBar({ page }: { page: RoutePage }) {
+  const update = useDiriModel(hasUpdate);
+  const { open: menuOpen, setOpen: setMenuOpen, ref: right } = useOutsideClose();
 
   return (
     <header className="xw-bar">
@@ -133,7 +126,7 @@ export function TopBar({ page }: { page: RoutePage }) {
         <span className="xw-sample" title="Every figure in this app is illustrative: it runs no node">
           Sample
         </span>
-        {model.update && (
+        {update && (
           <button
             type="button"
             className="xw-update mono"
@@ -143,8 +136,8 @@ export function TopBar({ page }: { page: RoutePage }) {
             <DownloadIcon size={13} /> {sample.diri.update}
           </button>
         )}
-        {model.update && menuOpen && <UpdateMenu onClose={() => setMenuOpen(false)} />}
-        <StatePill model={model} now={now} />
+        {update && menuOpen && <UpdateMenu onClose={() => setMenuOpen(false)} />}
+        <StatePill />
         <button
           type="button"
           className="xw-icon"

@@ -1,8 +1,10 @@
 import { useState } from 'react';
 import { CheckIcon, CopyIcon, ExternalIcon } from '../components/icons';
+import { flag } from '../components/attrs';
 import { CaptionRow, PageHeader, StatusSquare, TermDots } from '../components/primitives';
 import { openUrl } from '../core/bridge';
 import { useCopy, useDiriModel } from '../core/hooks';
+import type { DiriModel } from '../core/model';
 import { walletAppUrl } from '../core/links';
 import { sample } from '../core/sample';
 import { toneAttr } from '../core/status';
@@ -24,8 +26,6 @@ import {
   transportCaption,
 } from './agents-derive';
 
-const flag = (on: boolean) => (on ? '' : undefined);
-
 /** The label of a copy button: the orange tick and "Copied" for a while after its text was copied. */
 function CopyLabel({ done }: { done: boolean }) {
   return done ? (
@@ -41,8 +41,10 @@ function CopyLabel({ done }: { done: boolean }) {
   );
 }
 
+const phaseAndMcp = ({ phase, mcp }: DiriModel) => ({ phase, mcp });
+
 export function AgentsPage() {
-  const { phase, mcp } = useDiriModel();
+  const { phase, mcp } = useDiriModel(phaseAndMcp);
   // one clipboard for the page: copying one text ends the "Copied" of the other
   const { copied, copy } = useCopy();
   const [entryId, setEntryId] = useState(sample.mcpSetup[0]?.id ?? '');

@@ -1,14 +1,15 @@
 import { ExternalIcon } from '../components/icons';
+import { flag } from '../components/attrs';
 import { CaptionRow, PageHeader, StatusSquare } from '../components/primitives';
 import { openUrl } from '../core/bridge';
 import { formatAmount } from '../core/format';
 import { useDiriModel, useNow } from '../core/hooks';
 import { walletAppUrl } from '../core/links';
-import { deriveFigures } from '../core/model';
+import { canSend, deriveFigures } from '../core/model';
 import { sample } from '../core/sample';
 import { updatePrefs } from '../core/store';
-import { openSendDialog } from '../frame/routes';
-import { canSendFromHeader, chartBars, deviceName, headerSendLabel, movementRow } from './earnings';
+import { openSendDialog } from '../core/routes';
+import { chartBars, deviceName, headerSendLabel, movementRow } from './earnings';
 
 const howSteps = [
   ['01', "A customer's offer names its rate per second"],
@@ -16,8 +17,6 @@ const howSteps = [
   ['03', 'Escrow releases to your node for each second delivered'],
   ['04', 'You send it on to your VA Zevoru'],
 ] as const;
-
-const flag = (on: boolean) => (on ? '' : undefined);
 
 export function EarningsPage() {
   const model = useDiriModel();
@@ -42,7 +41,7 @@ export function EarningsPage() {
           <button
             type="button"
             className="btn btn-primary btn-lg"
-            disabled={!canSendFromHeader(available)}
+            disabled={!canSend(available)}
             onClick={openSendDialog}
           >
             {headerSendLabel(available)}

@@ -1,12 +1,13 @@
 // The Explorer page: the network as the node sees it — a search, network facts, the latest blocks
 // scrolling live while the node is in step, and one block with its place in its account's chain.
-import { useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import type { Block } from '../core/blocks';
 import { formatAmount, formatCount } from '../core/format';
 import { useDiriModel, useNow } from '../core/hooks';
-import { deriveFigures } from '../core/model';
+import { deriveFigures, networkOf } from '../core/model';
 import { sample } from '../core/sample';
-import { toneAttr } from '../core/status';
+import { phaseStatus, toneAttr } from '../core/status';
+import { clickableRow, flag } from '../components/attrs';
 import { CheckIcon, SearchIcon } from '../components/icons';
 import { CaptionRow, PageHeader, StatusSquare } from '../components/primitives';
 import {
@@ -15,17 +16,13 @@ import {
   counterpartText,
   countCaption,
   explorerBlocks,
-  isLive,
   liveAge,
   mainCaption,
-  networkName,
   selectedBlock,
   shortHash,
   shownRows,
   typeTone,
 } from './explorer-derive';
-
-const flag = (on: boolean) => (on ? '' : undefined);
 
 const LiveMarker = () => (
   <>
@@ -39,10 +36,11 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
   // the argument is the opening search, read once when the page mounts
   const [search, setSearch] = useState(() => arg ?? '');
   const [selected, setSelected] = useState<string | null>(null);
-  const live = isLive(model.phase);
+  // the list scrolls live while the node is in step with the network
+  const live = phaseStatus[model.phase].inStep;
   const { query, rows } = shownRows(explorerBlocks(), search, now, live);
   const block = selectedBlock(rows, selected, explorerBlocks());
-  const network = networkName(model.network);
+  const network = networkOf(model.network).label;
   const blocks = deriveFigures(model, now).blocks;
 
   const stats: { name: string; value: string; top: ReactNode; hot?: boolean }[] = [
@@ -52,13 +50,6 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
     { name: 'Fees', value: '0', top: network },
     { name: 'Core nodes', value: '3/3', top: live ? <LiveMarker /> : network, hot: live },
   ];
-
-  const pick = (hash: string) => (event: KeyboardEvent) => {
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      setSelected(hash);
-    }
-  };
 
   return (
     <div className="page ex">
@@ -127,12 +118,9 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
               {rows.map((row, i) => (
                 <tr
                   key={row.hash}
-                  data-clickable=""
+                  {...clickableRow(() => setSelected(row.hash))}
                   data-selected={flag(row === block)}
                   data-new={flag(live && !query && i === 0)}
-                  tabIndex={0}
-                  onClick={() => setSelected(row.hash)}
-                  onKeyDown={pick(row.hash)}
                 >
                   <td className="mono">{shortHash(row.hash)}</td>
                   <td>

@@ -1,17 +1,17 @@
 // The Jobs page: the jobs running now with a live escrow panel, the offers the policy weighed, and past jobs.
-import { useState, type KeyboardEvent } from 'react';
+import { useState } from 'react';
 import { useDiriModel, useNow } from '../core/hooks';
 import { formatDuration } from '../core/format';
 import type { DiriModel } from '../core/model';
 import { sample, type RunningJob } from '../core/sample';
-import { reachLabels } from '../core/status';
+import { phaseStatus, reachLabels } from '../core/status';
+import { clickableRow, flag } from '../components/attrs';
 import { CaptionRow, KindChip, PageHeader, ResourceCells, StatusSquare } from '../components/primitives';
-import { navigate } from '../frame/routes';
+import { navigate } from '../core/routes';
 import { ChevronIcon } from '../components/ChevronIcon';
 import {
   escrowFigures,
   idleLine,
-  isEarning,
   openingJob,
   openingTab,
   runningSeconds,
@@ -29,7 +29,7 @@ export function JobsPage({ arg }: { arg: string | null }) {
   // the argument is read once, when the page mounts; later changes of it leave these alone
   const [tab, setTab] = useState<JobsTab>(() => openingTab(arg));
   const [selected, setSelected] = useState(() => openingJob(arg));
-  const earning = isEarning(model.phase);
+  const earning = phaseStatus[model.phase].earning;
   const labels = tabLabels(model.phase);
 
   return (
@@ -89,12 +89,6 @@ function RunningTab({
   onAllOffers: () => void;
 }) {
   const job = sample.runningJobs.find((j) => j.id === selected) ?? sample.runningJobs[0];
-  const pick = (id: string) => (event: KeyboardEvent) => {
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      onSelect(id);
-    }
-  };
   return (
     <div className="split" role="tabpanel">
       <div className="split-main">
@@ -115,14 +109,7 @@ function RunningTab({
               sample.runningJobs.map((row) => {
                 const secs = runningSeconds(row, now, model.earnAt);
                 return (
-                  <tr
-                    key={row.id}
-                    data-clickable=""
-                    data-selected={row.id === selected ? '' : undefined}
-                    tabIndex={0}
-                    onClick={() => onSelect(row.id)}
-                    onKeyDown={pick(row.id)}
-                  >
+                  <tr key={row.id} {...clickableRow(() => onSelect(row.id))} data-selected={flag(row.id === selected)}>
                     <td>
                       <span className="row-name">
                         <StatusSquare pulse />

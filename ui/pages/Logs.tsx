@@ -1,7 +1,7 @@
 // The Logs page: the node's log as a live terminal, narrowed by level and text.
 import { memo, useLayoutEffect, useMemo, useRef, useState, type UIEvent } from 'react';
 import { useDiriModel, useNow } from '../core/hooks';
-import { defaultPrefs } from '../core/model';
+import { defaultPrefs, type DiriModel } from '../core/model';
 import { sample } from '../core/sample';
 import { CopyIcon, DownloadIcon, SearchIcon } from '../components/icons';
 import { PageHeader, TermDots } from '../components/primitives';
@@ -19,16 +19,21 @@ import {
 /** Height of one log row in px: the terminal's 12.5 px type at line height 1.7 (logs.css holds the same). */
 export const logRowHeight = 21.25;
 
+const logFields = ({ phase, since, prefs }: DiriModel) => ({
+  phase,
+  since,
+  // a stored preferences record may predate the retention setting
+  days: prefs.keepLogsDays ?? defaultPrefs().keepLogsDays,
+});
+
 export function LogsPage() {
-  const model = useDiriModel();
+  const model = useDiriModel(logFields);
   // read before the clock's first instant, so the page never starts a moment before it opened
   const [openedAt] = useState(Date.now);
   const now = useNow(streamPeriod);
   const [level, setLevel] = useState<LevelFilter>('all');
   const [text, setText] = useState('');
   const [follow, setFollow] = useState(true);
-  // a stored preferences record may predate the retention setting
-  const days = model.prefs.keepLogsDays ?? defaultPrefs().keepLogsDays;
 
   const log = useMemo(
     () => buildLog({ phase: model.phase, since: model.since, now, openedAt, level, text }),
@@ -53,7 +58,7 @@ export function LogsPage() {
           </>
         }
       >
-        Kept for {days} days on this computer only, in ~/Library/Logs/ZU Rozi. Exports leave out addresses unless you
+        Kept for {model.days} days on this computer only, in ~/Library/Logs/ZU Rozi. Exports leave out addresses unless you
         include them.
       </PageHeader>
 

@@ -1,14 +1,17 @@
 // The Overview page: the node's status with its live figures and work wave, the payout
-// and sharing cards, the stats strip, the running jobs and the latest payments.
-import { memo, type ReactElement } from 'react';
+// and sharing cards, the stats strip, the running jobs and the latest payments. Each part
+// reads what it shows: the parts that show time tick with the page clock, the others
+// change only with what they read of the node model.
 import { openUrl } from '../core/bridge';
 import { formatAmount } from '../core/format';
-import { useDiriModel, useNow } from '../core/hooks';
+import { useDiriModel, useLive, useNow, usePhase } from '../core/hooks';
 import { walletAppUrl } from '../core/links';
-import { deriveFigures, type DerivedFigures, type DiriModel, type Phase } from '../core/model';
+import { canSend, type DiriModel } from '../core/model';
+import { navigate, openSendDialog } from '../core/routes';
 import { sample } from '../core/sample';
 import { startDiri, updatePrefs } from '../core/store';
-import { phaseStatus, toneAttr, type Tone } from '../core/status';
+import { phaseStatus, toneAttr } from '../core/status';
+import { clickableRow, flag } from '../components/attrs';
 import { CheckIcon, ExternalIcon, PlayIcon } from '../components/icons';
 import {
   Beams,
@@ -21,14 +24,11 @@ import {
   WorkWave,
 } from '../components/primitives';
 import { useWidth } from '../components/useWidth';
-import { navigate, openSendDialog } from '../frame/routes';
 import {
   autoSendText,
-  canSend,
   emptyJobsText,
   heroFigures,
   jobRows,
-  pageFlags,
   paymentRows,
   phaseHeadline,
   shareMeters,
@@ -42,32 +42,22 @@ import {
   waveSegments,
 } from './overview-derive';
 
-const flag = (on: boolean) => (on ? '' : undefined);
+/** The page clock: five ticks a second. */
+const pageTick = 200;
 
-/**
- * The hero's machine, one element per look: handing React the same element again lets it
- * skip the drawing on the page clock's ticks.
- */
-const machineCache = new Map<Tone, ReactElement>();
-function heroMachine(state: Tone): ReactElement {
-  let machine = machineCache.get(state);
-  if (!machine) {
-    machine = (
-      <div className="ov-iso">
-        <IsoMachine size={230} stacks={2} state={state} />
-      </div>
-    );
-    machineCache.set(state, machine);
-  }
-  return machine;
-}
+const phaseAndSince = ({ phase, since }: DiriModel) => ({ phase, since });
 
 /** The hero's art: beams, swaying with the page clock while the node earns, over the machine. */
-function HeroArt({ lit, state, now }: { lit: boolean; state: Tone; now: number }) {
+function HeroArt() {
+  const phase = usePhase();
+  const now = useNow(pageTick);
+  const lit = phaseStatus[phase].earning;
   return (
     <div className="ov-art" aria-hidden="true">
       <Beams className="ov-beams" count={13} seed={5} lit={lit} now={lit ? now : undefined} />
-      {heroMachine(state)}
+      <div className="ov-iso">
+        <IsoMachine size={230} stacks={2} state={visualState(phase)} />
+      </div>
     </div>
   );
 }
@@ -105,7 +95,8 @@ export function StartupSteps({ progress }: { progress: number }) {
   );
 }
 
-function LowBlock({ model, figures, earning }: { model: DiriModel; figures: DerivedFigures; earning: boolean }) {
+function LowBlock() {
+  const { model, figures } = useLive(pageTick);
   if (model.phase === 'starting') {
     return (
       <div className="ov-low">
@@ -135,7 +126,7 @@ function LowBlock({ model, figures, earning }: { model: DiriModel; figures: Deri
   }
   return (
     <div className="ov-low ov-figs">
-      {heroFigures(figures, earning).map((fig) => (
+      {heroFigures(figures, phaseStatus[model.phase].earning).map((fig) => (
         <div key={fig.caption} className="ov-fig dash-top">
           <div className="caption">{fig.caption}</div>
           <div className="stat-value num" data-hot={flag(fig.hot)} data-dim={flag(fig.dim)}>
@@ -148,7 +139,9 @@ function LowBlock({ model, figures, earning }: { model: DiriModel; figures: Deri
   );
 }
 
-function Wave({ phase, since, now, state }: { phase: Phase; since: number; now: number; state: Tone }) {
+function Wave() {
+  const { phase, since } = useDiriModel(phaseAndSince);
+  const now = useNow(pageTick);
   const [ref, width] = useWidth<HTMLDivElement>();
   return (
     <div className="ov-wave" ref={ref}>
@@ -159,17 +152,20 @@ function Wave({ phase, since, now, state }: { phase: Phase; since: number; now: 
           height={waveHeight}
           segments={waveSegments(width)}
           offset={waveOffset(now)}
-          state={state}
+          state={visualState(phase)}
         />
       )}
     </div>
   );
 }
 
-/** The hero's tag, headline and call to action: they change with the model, never with the clock. */
-const HeroText = memo(function HeroText({ model }: { model: DiriModel }) {
-  const status = phaseStatus[model.phase];
-  const headline = phaseHeadline(model);
+const headlineFields = ({ phase, network, pausedUntil }: DiriModel) => ({ phase, network, pausedUntil });
+
+/** The hero's tag, headline and call to action. */
+function HeroText() {
+  const fields = useDiriModel(headlineFields);
+  const status = phaseStatus[fields.phase];
+  const headline = phaseHeadline(fields);
   return (
     <div className="ov-text">
       <Tag tone={status.tone}>
@@ -181,13 +177,13 @@ const HeroText = memo(function HeroText({ model }: { model: DiriModel }) {
         {headline.rest}
       </h1>
       <p className="ov-line">{headline.line}</p>
-      {model.phase === 'paused' && (
+      {fields.phase === 'paused' && (
         <button type="button" className="btn btn-primary ov-cta" onClick={() => startDiri()}>
           <PlayIcon size={14} />
           Resume now
         </button>
       )}
-      {model.phase === 'standby' && (
+      {fields.phase === 'standby' && (
         <button type="button" className="btn btn-quiet ov-cta" onClick={() => updatePrefs({ syncOnly: false })}>
           <PlayIcon size={14} />
           Take jobs again
@@ -195,25 +191,26 @@ const HeroText = memo(function HeroText({ model }: { model: DiriModel }) {
       )}
     </div>
   );
-});
+}
 
-function Hero({ model, figures, now }: { model: DiriModel; figures: DerivedFigures; now: number }) {
-  const status = phaseStatus[model.phase];
-  const { earning } = pageFlags(model.phase);
-  const state = visualState(model.phase);
+function Hero() {
+  const phase = usePhase();
+  const status = phaseStatus[phase];
   return (
-    <section className="ov-hero" data-tone={toneAttr(status.tone)} data-lit={flag(earning)}>
-      <HeroArt lit={earning} state={state} now={now} />
-      <HeroText model={model} />
+    <section className="ov-hero" data-tone={toneAttr(status.tone)} data-lit={flag(status.earning)}>
+      <HeroArt />
+      <HeroText />
       <div className="ov-bottom">
-        <LowBlock model={model} figures={figures} earning={earning} />
-        <Wave phase={model.phase} since={model.since} now={now} state={state} />
+        <LowBlock />
+        <Wave />
       </div>
     </section>
   );
 }
 
-function PayCard({ model, available }: { model: DiriModel; available: number }) {
+function PayCard() {
+  const { model, figures } = useLive(pageTick);
+  const available = figures.available;
   return (
     <section className="card ov-pay">
       <CaptionRow
@@ -247,9 +244,12 @@ function PayCard({ model, available }: { model: DiriModel; available: number }) 
   );
 }
 
-/** The sharing meters depend on the phase and the policy only: skipped on the clock's ticks. */
-const ShareCard = memo(function ShareCard({ model }: { model: DiriModel }) {
-  const { sharing } = pageFlags(model.phase);
+const phaseAndPolicy = ({ phase, policy }: DiriModel) => ({ phase, policy });
+
+/** The sharing meters: they follow the phase and the policy, never the clock. */
+function ShareCard() {
+  const model = useDiriModel(phaseAndPolicy);
+  const { sharing } = phaseStatus[model.phase];
   return (
     <section className="card ov-share">
       <CaptionRow
@@ -288,10 +288,12 @@ const ShareCard = memo(function ShareCard({ model }: { model: DiriModel }) {
       </div>
     </section>
   );
-});
+}
 
-function JobsCard({ model, now }: { model: DiriModel; now: number }) {
-  const { earning } = pageFlags(model.phase);
+function JobsCard() {
+  const model = useDiriModel();
+  const now = useNow(pageTick);
+  const { earning } = phaseStatus[model.phase];
   return (
     <section className="card card-flush ov-jobs">
       <CaptionRow
@@ -317,18 +319,7 @@ function JobsCard({ model, now }: { model: DiriModel; now: number }) {
         <tbody>
           {earning ? (
             jobRows(now, model.earnAt).map((row) => (
-              <tr
-                key={row.id}
-                data-clickable=""
-                tabIndex={0}
-                onClick={() => navigate('jobs', row.id)}
-                onKeyDown={(event) => {
-                  if (event.key === 'Enter' || event.key === ' ') {
-                    event.preventDefault();
-                    navigate('jobs', row.id);
-                  }
-                }}
-              >
+              <tr key={row.id} {...clickableRow(() => navigate('jobs', row.id))}>
                 <td className="mono">{row.name}</td>
                 <td>
                   <KindChip kind={row.kind} />
@@ -357,7 +348,7 @@ function JobsCard({ model, now }: { model: DiriModel; now: number }) {
 }
 
 /** The latest payments come from the sample data alone. */
-const ActivityCard = memo(function ActivityCard() {
+function ActivityCard() {
   return (
     <section className="card ov-activity">
       <CaptionRow
@@ -380,29 +371,33 @@ const ActivityCard = memo(function ActivityCard() {
       </ul>
     </section>
   );
-});
+}
+
+function StatsStrip() {
+  const { model, figures } = useLive(pageTick);
+  return (
+    <div className="stat-strip ov-stats">
+      {statCells(model.phase, figures).map((cell) => (
+        <div key={cell.caption} className="stat-cell">
+          <div className="caption">{cell.caption}</div>
+          <div className="stat-value num">{cell.value}</div>
+          <div className="caption">{cell.sub}</div>
+        </div>
+      ))}
+    </div>
+  );
+}
 
 export function OverviewPage() {
-  const model = useDiriModel();
-  const now = useNow(200);
-  const figures = deriveFigures(model, now);
   return (
     <div className="page ov">
-      <Hero model={model} figures={figures} now={now} />
+      <Hero />
       <div className="ov-side">
-        <PayCard model={model} available={figures.available} />
-        <ShareCard model={model} />
+        <PayCard />
+        <ShareCard />
       </div>
-      <div className="stat-strip ov-stats">
-        {statCells(model.phase, figures).map((cell) => (
-          <div key={cell.caption} className="stat-cell">
-            <div className="caption">{cell.caption}</div>
-            <div className="stat-value num">{cell.value}</div>
-            <div className="caption">{cell.sub}</div>
-          </div>
-        ))}
-      </div>
-      <JobsCard model={model} now={now} />
+      <StatsStrip />
+      <JobsCard />
       <ActivityCard />
     </div>
   );

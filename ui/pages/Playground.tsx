@@ -1,4 +1,5 @@
 import { useEffect, useState, type ReactNode } from 'react';
+import { flag } from '../components/attrs';
 import { PauseIcon, PlayIcon, RestartIcon } from '../components/icons';
 import { CaptionRow, Lattice, PageHeader, StatusSquare, TermDots } from '../components/primitives';
 import { useWidth } from '../components/useWidth';
@@ -26,8 +27,6 @@ import {
   totalsAt,
   type Point,
 } from './playground-derive';
-
-const flag = (on: boolean) => (on ? '' : undefined);
 
 const footCaption =
   'Sample scenarios · in the app each run uses ZU Sim and faucet ZU; your node relays and checks every block';

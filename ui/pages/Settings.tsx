@@ -1,13 +1,13 @@
 import { useState, type CSSProperties, type ReactNode } from 'react';
 import { useDiriModel } from '../core/hooks';
 import type { Policy, Prefs } from '../core/model';
-import { plainDecimal } from '../core/policy';
+import { hoursChoices, plainDecimal } from '../core/policy';
 import { sample, type NetworkId, type Reach } from '../core/sample';
 import { setNetwork, updatePolicy, updatePrefs } from '../core/store';
+import { flag } from '../components/attrs';
 import { PageHeader, StatusSquare } from '../components/primitives';
 import { PolicyListing } from '../components/PolicyListing';
 import { ToggleRow } from '../components/ToggleRow';
-import { hoursChoices } from '../setup/steps';
 import { draftMatches, readMinPay } from './settings-rules';
 
 export function RuleRow({
@@ -29,7 +29,7 @@ export function RuleRow({
     <div
       className="rule"
       data-rule={id}
-      data-active={active ? '' : undefined}
+      data-active={flag(active)}
       onPointerEnter={() => onActive(id)}
       onFocus={() => onActive(id)}
     >

@@ -2,18 +2,15 @@
 import { formatAmount } from '../core/format';
 import type { Phase } from '../core/model';
 import type { McpCall, McpClient, McpSetup } from '../core/sample';
-import type { Tone } from '../core/status';
+import { phaseStatus, type Tone } from '../core/status';
 
 /** The local server as the page presents it. */
 export type ServerState = 'serving' | 'waiting' | 'off';
 
-/** The node counts as up unless its owner paused or stopped it. */
-export const nodeUp = (phase: Phase): boolean => phase !== 'paused' && phase !== 'stopped';
-
 /** Serving needs the switch on and the node up; with the switch on and the node down it waits. */
 export function serverState(mcp: boolean, phase: Phase): ServerState {
   if (!mcp) return 'off';
-  return nodeUp(phase) ? 'serving' : 'waiting';
+  return phaseStatus[phase].up ? 'serving' : 'waiting';
 }
 
 /** The word beside the server switch. */

@@ -20,9 +20,6 @@ export const dayLabels = [
   'Today',
 ] as const;
 
-/** The smallest balance worth a send from the header. */
-export const minHeaderSend = 0.01;
-
 export interface ChartBar {
   day: string;
   value: number;
@@ -50,8 +47,6 @@ export function chartBars(daily: readonly number[], earnedToday: number): ChartB
 
 /** The header's send button label: "Send 12.40 ZU to wallet". */
 export const headerSendLabel = (available: number): string => `Send ${formatAmount(available, 2)} ZU to wallet`;
-
-export const canSendFromHeader = (available: number): boolean => available >= minHeaderSend;
 
 /** The device's name: its description up to the first " · ". */
 export const deviceName = (device: string): string => device.split(' · ')[0] ?? device;

@@ -1,12 +1,11 @@
 // The explorer's rules, free of React: the block list, the live window, the search, the ages,
 // the selection and the detail panel's chain.
 import type { Block, BlockType } from '../core/blocks';
-import type { Phase } from '../core/model';
-import { sample, type NetworkId } from '../core/sample';
+import { sample } from '../core/sample';
 
 export const blockCount = 420;
 export const pageSize = 16;
-/** One block every 1.1 s while the node is in step. */
+/** One block every 1.1 s while the node is in step: the list then scrolls live. */
 export const stepMs = 1100;
 /** The window start runs from 404 down to 1, then jumps back: 404 steps a cycle. */
 export const windowSpan = blockCount - pageSize;
@@ -18,13 +17,6 @@ export function explorerBlocks(): readonly Block[] {
   chain ??= sample.blocks(blockCount);
   return chain;
 }
-
-const livePhases: readonly Phase[] = ['running', 'diskfull', 'standby'];
-
-/** Whether the block list scrolls live: while the node is in step with the network. */
-export const isLive = (phase: Phase): boolean => livePhases.includes(phase);
-
-export const networkName = (network: NetworkId): string => (network === 'sim' ? 'ZU Sim' : 'Testnet');
 
 /** The search text as matched: trimmed and in lower case. */
 export const searchQuery = (text: string): string => text.trim().toLowerCase();

@@ -2,6 +2,7 @@
 import { formatAmount } from '../core/format';
 import type { Phase } from '../core/model';
 import { sample, type Offer, type RunningJob } from '../core/sample';
+import { phaseStatus } from '../core/status';
 
 export type JobsTab = 'running' | 'offers' | 'history';
 
@@ -17,9 +18,6 @@ export function openingTab(arg: string | null | undefined): JobsTab {
 export function openingJob(arg: string | null | undefined, jobs: readonly RunningJob[] = sample.runningJobs): string {
   return jobs.find((job) => job.id === arg)?.id ?? jobs[0]?.id ?? '';
 }
-
-/** Jobs run, and escrow releases, only in these phases. */
-export const isEarning = (phase: Phase): boolean => phase === 'running' || phase === 'diskfull';
 
 /** A job's seconds of work at `now`, counted on from its sample time at the model's `earnAt`. */
 export function runningSeconds(job: RunningJob, now: number, earnAt: number): number {
@@ -50,7 +48,7 @@ export function tabLabels(
   offers: number = sample.offers.length,
 ): Record<JobsTab, string> {
   return {
-    running: `Running ${isEarning(phase) ? running : 0}`,
+    running: `Running ${phaseStatus[phase].earning ? running : 0}`,
     offers: `Offers ${offers}`,
     history: 'History',
   };

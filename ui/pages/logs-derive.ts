@@ -6,6 +6,7 @@
 // constant time, and the page asks only for the rows it draws.
 import type { Phase } from '../core/model';
 import { sample, type LogSeedLine, type LogStreamLine } from '../core/sample';
+import { phaseStatus } from '../core/status';
 
 export type LogLevel = 'debug' | 'info' | 'warn' | 'error';
 export type LevelFilter = 'all' | 'warn' | 'error';
@@ -61,9 +62,6 @@ export function formatLogTime(at: number): string {
   const ms = String(d.getMilliseconds()).padStart(3, '0');
   return `${pad2(d.getHours())}:${pad2(d.getMinutes())}:${pad2(d.getSeconds())}.${ms}`;
 }
-
-/** The stream runs while the node earns. */
-export const streams = (phase: Phase): boolean => phase === 'running' || phase === 'diskfull';
 
 /** Stream lines on the list at `now` for a page opened at `openedAt`: six at once, one more per period. */
 export function streamLength(now: number, openedAt: number): number {
@@ -141,7 +139,8 @@ export function buildLog(input: LogInput, sources: LogSources = sampleSources): 
   const { phase, since, now, openedAt, level, text } = input;
   const { seed, cycle } = filtered(sources, level, text);
   const cycleLength = sources.stream.length;
-  const total = streams(phase) && cycleLength > 0 ? streamLength(now, openedAt) : 0;
+  // the stream runs while the node earns
+  const total = phaseStatus[phase].earning && cycleLength > 0 ? streamLength(now, openedAt) : 0;
   const whole = Math.floor(total / (cycleLength || 1));
   const rest = total - whole * cycleLength;
   const partial = cycle.filter((k) => k < rest).length;

@@ -1,33 +1,26 @@
 // What the Overview page shows, worked out from the node model, the derived figures, the
 // sample data and the clock. Pure functions only: every text and figure is testable without a view.
 import { formatAmount, formatClock, formatCount, formatDuration } from '../core/format';
-import type { DerivedFigures, DiriModel, Phase, Policy, Prefs } from '../core/model';
+import {
+  networkOf,
+  startStepStates,
+  type DerivedFigures,
+  type DiriModel,
+  type Phase,
+  type Policy,
+  type Prefs,
+  type StartStepState,
+} from '../core/model';
 import { sample, type JobKind, type Movement, type RunningJob } from '../core/sample';
 import { phaseStatus, reachLabels, type Tone } from '../core/status';
 
-// ---------------------------------------------------------------- flags
-
-export interface PageFlags {
-  /** the node earns: figures count up, jobs are listed */
-  earning: boolean;
-  /** the node follows the network block by block */
-  inStep: boolean;
-  /** some of this computer is lent out */
-  sharing: boolean;
-}
-
-export function pageFlags(phase: Phase): PageFlags {
-  return {
-    earning: phase === 'running' || phase === 'diskfull',
-    inStep: phase === 'running' || phase === 'diskfull' || phase === 'standby',
-    sharing: phase !== 'paused' && phase !== 'stopped' && phase !== 'standby',
-  };
-}
+// ---------------------------------------------------------------- look
 
 /** The look of the art and the wave: lit while earning, red when stopped, grey otherwise. */
 export function visualState(phase: Phase): Tone {
-  if (pageFlags(phase).earning) return 'live';
-  return phaseStatus[phase].tone === 'bad' ? 'bad' : 'idle';
+  const status = phaseStatus[phase];
+  if (status.earning) return 'live';
+  return status.tone === 'bad' ? 'bad' : 'idle';
 }
 
 // ---------------------------------------------------------------- headline
@@ -45,7 +38,7 @@ export interface Headline {
 const plain = (title: string, line: string): Headline => ({ accent: '', accentTone: null, rest: title, line });
 
 export function phaseHeadline(model: Pick<DiriModel, 'phase' | 'network' | 'pausedUntil'>): Headline {
-  const network = (sample.networks[model.network] ?? sample.networks.testnet).label;
+  const network = networkOf(model.network).label;
   switch (model.phase) {
     case 'running':
       return {
@@ -138,31 +131,32 @@ export function heroFigures(figures: DerivedFigures, earning: boolean): HeroFigu
 export interface StartupStep {
   number: string;
   label: string;
-  state: 'done' | 'active' | 'waiting';
+  state: StartStepState;
   caption: string;
 }
 
+/** The start sequence's steps as the page names them, with the detail each shows once done. */
 const startupPlan = [
-  { number: '01', label: 'Hardware checked', at: 0.25, detail: () => 'ZU Benchmark · 12 cores · 36 GB' },
+  { number: '01', label: 'Hardware checked', detail: () => 'ZU Benchmark · 12 cores · 36 GB' },
   {
     number: '02',
     label: 'Core nodes',
-    at: 0.75,
     detail: (progress: number) => `${Math.min(3, Math.floor(progress * 4))} of 3 connected`,
   },
-  { number: '03', label: 'Your policy', at: 1, detail: () => 'diri.policy loaded' },
+  { number: '03', label: 'Your policy', detail: () => 'diri.policy loaded' },
 ] as const;
 
+const stepCaptions: Record<Exclude<StartStepState, 'done'>, string> = { active: 'working…', waiting: 'waiting' };
+
 export function startupSteps(progress: number): StartupStep[] {
+  const states = startStepStates(progress);
   return startupPlan.map((step, n) => {
-    const previous = startupPlan[n - 1];
-    const done = progress >= step.at;
-    const active = !done && (!previous || progress >= previous.at);
+    const state = states[n] ?? 'waiting';
     return {
       number: step.number,
       label: step.label,
-      state: done ? 'done' : active ? 'active' : 'waiting',
-      caption: done ? step.detail(progress) : active ? 'working…' : 'waiting',
+      state,
+      caption: state === 'done' ? step.detail(progress) : stepCaptions[state],
     };
   });
 }
@@ -172,7 +166,7 @@ export function startupSteps(progress: number): StartupStep[] {
 export const waveHeight = 54;
 
 export function waveCaption(model: Pick<DiriModel, 'phase' | 'since'>): string {
-  if (pageFlags(model.phase).earning) return 'now';
+  if (phaseStatus[model.phase].earning) return 'now';
   if (model.phase === 'paused') return `paused ${formatClock(model.since)}`;
   return '';
 }
@@ -183,8 +177,6 @@ export const waveSegments = (width: number): number => Math.max(60, Math.floor(w
 export const waveOffset = (now: number): number => Math.floor(now / 1000);
 
 // ---------------------------------------------------------------- side column
-
-export const canSend = (available: number): boolean => available >= 0.01;
 
 export function autoSendText(prefs: Pick<Prefs, 'autoSend' | 'autoSendAt'>): string {
   return `${prefs.autoSend ? `Auto-send at ${prefs.autoSendAt} ZU` : 'Auto-send off'} · no fee`;
@@ -200,7 +192,7 @@ export interface Meter {
 }
 
 export function shareMeters(phase: Phase, policy: Pick<Policy, 'cpu' | 'memory' | 'disk' | 'bandwidth'>): Meter[] {
-  const { earning, sharing } = pageFlags(phase);
+  const { earning, sharing } = phaseStatus[phase];
   const share = sample.share;
   const cpu = earning ? share.cpu.used : 0;
   const memory = earning ? share.memory.used : 0;
@@ -245,7 +237,7 @@ export interface StatCell {
 }
 
 export function statCells(phase: Phase, figures: DerivedFigures): StatCell[] {
-  const { inStep } = pageFlags(phase);
+  const { inStep } = phaseStatus[phase];
   return [
     { caption: 'Uptime', value: inStep ? formatDuration(figures.upSecs) : '—', sub: 'this run' },
     {

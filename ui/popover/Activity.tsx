@@ -1,12 +1,16 @@
 // The upper half of the status view: the glow, the status line, the headline figure and
-// what the node is doing right now (start-up steps, a callout or the work wave).
-import { memo, type ReactNode } from 'react';
+// what the node is doing right now (start-up steps, a callout or the work wave). Each part
+// reads the node model and, when it shows time, the status view's clock.
+import type { ReactNode } from 'react';
 import { expandToPage } from '../core/bridge';
-import { isDiriOn, type DerivedFigures, type DiriModel } from '../core/model';
+import { useDiriModel, useLive, useNow, usePhase } from '../core/hooks';
+import { isDiriOn, type Phase } from '../core/model';
 import { phaseStatus } from '../core/status';
-import { shareMoreDisk, startDiri, toggleDiri } from '../core/store';
-import { CheckIcon, RestartIcon, TerminalIcon } from '../components/icons';
+import { toggleDiri } from '../core/store';
+import { flag } from '../components/attrs';
+import { CheckIcon } from '../components/icons';
 import { Beams, CaptionRow, StatusSquare, Tag, WorkWave } from '../components/primitives';
+import { hasRemedies, Remedies } from '../components/Remedies';
 import {
   calloutFor,
   rateText,
@@ -18,21 +22,24 @@ import {
   waveJobs,
   type Callout,
 } from './derive';
+import { statusTick } from './state';
 
-export const Glow = memo(function Glow({ model, now }: { model: DiriModel; now: number }) {
-  if (model.phase === 'starting' || model.phase === 'syncing') return null;
-  const lit = model.phase === 'running' || model.phase === 'diskfull';
+export function Glow() {
+  const phase = usePhase();
+  const now = useNow(statusTick);
+  const { busy, earning: lit } = phaseStatus[phase];
+  if (busy) return null;
   return (
-    <div className="cx-glow" data-lit={lit ? '' : undefined} aria-hidden="true">
+    <div className="cx-glow" data-lit={flag(lit)} aria-hidden="true">
       <Beams lit now={lit ? now : undefined} count={11} seed={4} className="cx-glow-beams" />
     </div>
   );
-});
+}
 
-export const StateLine = memo(function StateLine({ model }: { model: DiriModel }) {
-  const status = phaseStatus[model.phase];
-  const on = isDiriOn(model.phase);
-  const busy = model.phase === 'starting' || model.phase === 'syncing';
+export function StateLine() {
+  const phase = usePhase();
+  const status = phaseStatus[phase];
+  const on = isDiriOn(phase);
   return (
     <div className="cx-state">
       <Tag tone={status.tone}>
@@ -46,12 +53,12 @@ export const StateLine = memo(function StateLine({ model }: { model: DiriModel }
         role="switch"
         aria-checked={on}
         aria-label={on ? 'Turn node off' : 'Turn node on'}
-        data-busy={busy ? '' : undefined}
+        data-busy={flag(status.busy)}
         onClick={toggleDiri}
       />
     </div>
   );
-});
+}
 
 /** The caption line under the headline figure. */
 function FigureRow({ left, right }: { left: string; right: ReactNode }) {
@@ -63,7 +70,8 @@ function FigureRow({ left, right }: { left: string; right: ReactNode }) {
   );
 }
 
-export function Headline({ model, figures }: { model: DiriModel; figures: DerivedFigures }) {
+export function Headline() {
+  const { model, figures } = useLive(statusTick);
   if (model.phase === 'starting') {
     return (
       <div className="cx-figure">
@@ -139,61 +147,26 @@ function Steps({ progress }: { progress: number }) {
   );
 }
 
-function CalloutActions({ model }: { model: DiriModel }) {
-  switch (model.phase) {
-    case 'stopped':
-      return (
-        <div className="cx-callout-actions">
-          <button type="button" className="btn btn-sm btn-primary" onClick={startDiri}>
-            <RestartIcon size={14} /> Restart
-          </button>
-          <button type="button" className="btn btn-sm btn-ghost" onClick={() => expandToPage('logs')}>
-            <TerminalIcon size={14} /> Logs
-          </button>
-        </div>
-      );
-    case 'diskfull':
-      return (
-        <div className="cx-callout-actions">
-          <button
-            type="button"
-            className="btn btn-sm btn-primary"
-            onClick={shareMoreDisk}
-          >
-            Share 300 GB
-          </button>
-          <button type="button" className="btn btn-sm btn-ghost" onClick={() => expandToPage('settings')}>
-            Storage settings
-          </button>
-        </div>
-      );
-    case 'offline':
-      return (
-        <div className="cx-callout-actions">
-          <button type="button" className="btn btn-sm btn-quiet" onClick={startDiri}>
-            <RestartIcon size={14} /> Try now
-          </button>
-        </div>
-      );
-    default:
-      return null;
-  }
-}
-
-function CalloutBlock({ callout, model }: { callout: Callout; model: DiriModel }) {
+function CalloutBlock({ callout, phase }: { callout: Callout; phase: Phase }) {
   return (
     <div className="cx-callout" data-tone={callout.tone} role={callout.tone === 'live' ? undefined : 'alert'}>
       {callout.title && <div className="cx-callout-title">{callout.title}</div>}
       <p>{callout.text}</p>
-      <CalloutActions model={model} />
+      {hasRemedies(phase) && (
+        <div className="cx-callout-actions">
+          <Remedies phase={phase} open={expandToPage} place="callout" />
+        </div>
+      )}
     </div>
   );
 }
 
-export function Activity({ model, now }: { model: DiriModel; now: number }) {
+export function Activity() {
+  const model = useDiriModel();
+  const now = useNow(statusTick);
   if (model.phase === 'starting') return <Steps progress={model.progress} />;
   const callout = calloutFor(model);
-  if (callout) return <CalloutBlock callout={callout} model={model} />;
+  if (callout) return <CalloutBlock callout={callout} phase={model.phase} />;
   if (!showsWave(model.phase)) return null;
   return (
     <div className="cx-wave">

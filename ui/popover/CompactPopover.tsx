@@ -1,33 +1,32 @@
 // The compact view of the tray popover: the node at a glance, or the first-run card
 // before setup. Its height is reported to the shell, which sizes the popover to fit.
-import { usePopoverFit, useDiriModel, useNow } from '../core/hooks';
-import { deriveFigures, type DiriModel } from '../core/model';
-import { sample } from '../core/sample';
+import { usePopoverFit, useDiriModel } from '../core/hooks';
+import { networkOf, type DiriModel } from '../core/model';
 import { Activity, Glow, Headline, StateLine } from './Activity';
-import { noticeFor } from './derive';
 import { FirstRunCard } from './FirstRun';
 import { CompactHeader } from './Header';
 import { Figures, McpRow, PayoutRow } from './Lower';
 import { NoticeLine } from './Notice';
-import { tickerEpoch } from './state';
 
-function StatusView({ model }: { model: DiriModel }) {
-  const now = useNow(200);
-  const figures = deriveFigures(model, now);
-  const net = (sample.networks[model.network] ?? sample.networks.testnet).short;
+const phaseAndNet = (model: DiriModel) => ({ phase: model.phase, net: networkOf(model.network).short });
+const isFirstRun = (model: DiriModel) => model.phase === 'firstrun';
+
+/** The status view's frame; each part inside reads what it shows, the clock included. */
+function StatusView() {
+  const { phase, net } = useDiriModel(phaseAndNet);
   return (
-    <div className="cx" data-phase={model.phase}>
-      <CompactHeader net={net} phase={model.phase} />
+    <div className="cx" data-phase={phase}>
+      <CompactHeader net={net} phase={phase} />
       <div className="cx-body">
-        <Glow model={model} now={now} />
-        <StateLine model={model} />
-        <Headline model={model} figures={figures} />
-        <Activity model={model} now={now} />
-        <NoticeLine notice={noticeFor(model, now, tickerEpoch)} />
+        <Glow />
+        <StateLine />
+        <Headline />
+        <Activity />
+        <NoticeLine />
         <div className="cx-low">
-          <Figures model={model} figures={figures} />
-          <McpRow model={model} />
-          <PayoutRow model={model} available={figures.available} now={now} />
+          <Figures />
+          <McpRow />
+          <PayoutRow />
         </div>
       </div>
     </div>
@@ -35,11 +34,11 @@ function StatusView({ model }: { model: DiriModel }) {
 }
 
 export function CompactPopover() {
-  const model = useDiriModel();
+  const firstRun = useDiriModel(isFirstRun);
   const fit = usePopoverFit();
   return (
     <div className="cx-fit" ref={fit}>
-      {model.phase === 'firstrun' ? <FirstRunCard /> : <StatusView model={model} />}
+      {firstRun ? <FirstRunCard /> : <StatusView />}
     </div>
   );
 }

@@ -1,6 +1,7 @@
 // The face shown before setup: one invitation whose only action opens the setup wizard.
 import { useState } from 'react';
 import { expandToPage } from '../core/bridge';
+import { flag } from '../components/attrs';
 import { Beams, IsoMachine } from '../components/primitives';
 import { ChevronIcon } from '../components/ChevronIcon';
 import { CompactHeader } from './Header';
@@ -15,7 +16,7 @@ export function FirstRunCard() {
   const light = () => setLit(true);
   const dim = () => setLit(false);
   return (
-    <div className="cx cx-first" data-phase="firstrun" data-lit={lit ? '' : undefined}>
+    <div className="cx cx-first" data-phase="firstrun" data-lit={flag(lit)}>
       <CompactHeader />
       <div className="cx-first-body">
         <div className="cx-first-art">

@@ -1,10 +1,10 @@
 // The popover's header: the brand with its badges, the open-window button and the menu.
-import { memo, useEffect, useRef, useState } from 'react';
 import { expandToPage, quitApp } from '../core/bridge';
 import type { Phase } from '../core/model';
 import { pauseDiri, startDiri } from '../core/store';
 import { ExpandIcon, MoreIcon } from '../components/icons';
 import { LogoMark } from '../components/primitives';
+import { useOutsideClose } from '../components/useOutsideClose';
 import { inAnHour, tomorrowAtEight } from './derive';
 
 function Brand({ net }: { net: string | null }) {
@@ -97,18 +97,8 @@ function Menu({ phase, close }: { phase: Phase; close: () => void }) {
  * The header of both faces. The status view passes its phase and network badge and gets
  * the "More" menu; the first-run card passes neither.
  */
-export const CompactHeader = memo(function CompactHeader({ net = null, phase }: { net?: string | null; phase?: Phase }) {
-  const [open, setOpen] = useState(false);
-  const actions = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: MouseEvent) => {
-      if (!actions.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', close);
-    return () => document.removeEventListener('mousedown', close);
-  }, [open]);
+export function CompactHeader({ net = null, phase }: { net?: string | null; phase?: Phase }) {
+  const { open, setOpen, ref: actions } = useOutsideClose();
 
   return (
     <header className="cx-head">
@@ -131,4 +121,4 @@ export const CompactHeader = memo(function CompactHeader({ net = null, phase }: 
       </div>
     </header>
   );
-});
+}

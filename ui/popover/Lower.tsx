@@ -1,20 +1,23 @@
 // The lower section of the status view: the figures with their pager, the agents server
 // row and the payout row.
-import { memo, useState, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { expandToPage } from '../core/bridge';
 import { formatAmount } from '../core/format';
-import type { DerivedFigures, DiriModel } from '../core/model';
+import { useDiriModel, useLive } from '../core/hooks';
+import { canSend } from '../core/model';
 import { sample } from '../core/sample';
 import { clearSent, sendToWallet } from '../core/store';
+import { flag } from '../components/attrs';
 import { CheckIcon, CloseIcon, WalletIcon } from '../components/icons';
 import { StatusSquare } from '../components/primitives';
 import { ChevronIcon } from '../components/ChevronIcon';
-import { canSend, figureCells, figurePages, mcpRow, payoutState } from './derive';
-import { setFiguresPage, useFiguresPage, useSentExpiry } from './state';
+import { figureCells, figurePages, mcpRow, payoutState } from './derive';
+import { setFiguresPage, statusTick, useFiguresPage, useSentExpiry } from './state';
 
 const panelId = 'cx-figures';
 
-export function Figures({ model, figures }: { model: DiriModel; figures: DerivedFigures }) {
+export function Figures() {
+  const { model, figures } = useLive(statusTick);
   const page = useFiguresPage();
   const name = figurePages[page] ?? figurePages[0];
   return (
@@ -44,7 +47,7 @@ export function Figures({ model, figures }: { model: DiriModel; figures: Derived
                 aria-label={label}
                 aria-selected={index === page}
                 aria-controls={panelId}
-                data-on={index === page ? '' : undefined}
+                data-on={flag(index === page)}
                 onClick={() => setFiguresPage(index)}
               />
             ))}
@@ -55,8 +58,8 @@ export function Figures({ model, figures }: { model: DiriModel; figures: Derived
   );
 }
 
-export const McpRow = memo(function McpRow({ model }: { model: DiriModel }) {
-  const row = mcpRow(model);
+export function McpRow() {
+  const row = useDiriModel(mcpRow);
   return (
     <button
       type="button"
@@ -71,9 +74,11 @@ export const McpRow = memo(function McpRow({ model }: { model: DiriModel }) {
       <ChevronIcon size={12} className="cx-mcp-chev" />
     </button>
   );
-});
+}
 
-export function PayoutRow({ model, available, now }: { model: DiriModel; available: number; now: number }) {
+export function PayoutRow() {
+  const { model, now, figures } = useLive(statusTick);
+  const available = figures.available;
   const [confirming, setConfirming] = useState(false);
   useSentExpiry(model.sent, clearSent);
   const state = payoutState(model.sent, now, confirming);

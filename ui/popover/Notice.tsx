@@ -1,10 +1,13 @@
 // The one-line notice under the activity: an update, standby, a pause, or the live ticker.
 import { expandToPage } from '../core/bridge';
+import { useDiriModel, useNow } from '../core/hooks';
 import { applyUpdate } from '../core/store';
 import { StatusSquare } from '../components/primitives';
-import type { Notice } from './derive';
+import { noticeFor } from './derive';
+import { statusTick, tickerEpoch } from './state';
 
-export function NoticeLine({ notice }: { notice: Notice | null }) {
+export function NoticeLine() {
+  const notice = noticeFor(useDiriModel(), useNow(statusTick), tickerEpoch);
   if (!notice) return null;
   const square = <StatusSquare tone={notice.tone} />;
   const status = <span className="cx-notice-status">{notice.status}</span>;

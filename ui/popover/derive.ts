@@ -1,9 +1,17 @@
 // What the compact popover shows, worked out from the node model, the sample data and
 // the clock. Pure functions only, so every text and state can be checked without a view.
 import { formatAmount, formatClock, formatDuration } from '../core/format';
-import { defaultPolicy, type DerivedFigures, type DiriModel, type Phase, type Sent } from '../core/model';
+import {
+  defaultPolicy,
+  startStepStates,
+  type DerivedFigures,
+  type DiriModel,
+  type Phase,
+  type Sent,
+  type StartStepState,
+} from '../core/model';
 import { sample } from '../core/sample';
-import type { Tone } from '../core/status';
+import { phaseStatus, type Tone } from '../core/status';
 
 // ---------------------------------------------------------------- headline figure
 
@@ -28,21 +36,12 @@ export const syncPercent = (progress: number): number => Math.round(progress * 1
 
 // ---------------------------------------------------------------- starting steps
 
-export const startSteps = [
-  { label: 'Hardware checked', at: 0.25 },
-  { label: 'Connecting to core nodes', at: 0.75 },
-  { label: 'Loading your policy', at: 1 },
-] as const;
+/** The labels of the start sequence's steps, as the popover names them. */
+export const startSteps = ['Hardware checked', 'Connecting to core nodes', 'Loading your policy'] as const;
 
-export type StepState = 'done' | 'active' | 'todo';
-
-/** Each step is done from its value on; the first step not done after a done one (or at the start) is active. */
-export function stepStates(progress: number): { label: string; state: StepState }[] {
-  const done = startSteps.map((step) => progress >= step.at);
-  return startSteps.map((step, i) => ({
-    label: step.label,
-    state: done[i] ? 'done' : i === 0 || done[i - 1] ? 'active' : 'todo',
-  }));
+export function stepStates(progress: number): { label: string; state: StartStepState }[] {
+  const states = startStepStates(progress);
+  return startSteps.map((label, i) => ({ label, state: states[i] ?? 'waiting' }));
 }
 
 // ---------------------------------------------------------------- callouts
@@ -151,7 +150,6 @@ export interface StatCell {
   suffix: string | null;
 }
 
-const earning = (phase: Phase): boolean => phase === 'running' || phase === 'diskfull';
 const jobsSuffixed: readonly Phase[] = ['running', 'diskfull', 'standby', 'paused', 'stopped'];
 
 /** The first two words of a duration: "3d 4h", "4h 12m" or "12m 05s". */
@@ -160,13 +158,14 @@ export const shortDuration = (seconds: number): string => formatDuration(seconds
 /** The three cells of a figures page. */
 export function figureCells(page: number, model: DiriModel, figures: DerivedFigures): StatCell[] {
   const { phase } = model;
+  const { earning, inStep } = phaseStatus[phase];
   const share = sample.share;
   switch (page) {
     case 1: {
       const disk = typeof model.policy.disk === 'number' ? model.policy.disk : defaultPolicy().disk;
       return [
-        { caption: 'CPU', value: String(earning(phase) ? share.cpu.share : 0), suffix: `of ${share.cpu.total}` },
-        { caption: 'Memory', value: String(earning(phase) ? share.memory.share : 0), suffix: 'GB' },
+        { caption: 'CPU', value: String(earning ? share.cpu.share : 0), suffix: `of ${share.cpu.total}` },
+        { caption: 'Memory', value: String(earning ? share.memory.share : 0), suffix: 'GB' },
         { caption: 'Disk', value: String(phase === 'diskfull' ? 250 : share.disk.used), suffix: `/${disk} GB` },
       ];
     }
@@ -180,14 +179,10 @@ export function figureCells(page: number, model: DiriModel, figures: DerivedFigu
       return [
         {
           caption: 'Jobs',
-          value: String(earning(phase) ? sample.runningJobs.length : 0),
+          value: String(earning ? sample.runningJobs.length : 0),
           suffix: jobsSuffixed.includes(phase) ? 'running' : null,
         },
-        {
-          caption: 'Uptime',
-          value: earning(phase) || phase === 'standby' ? shortDuration(figures.upSecs) : '—',
-          suffix: null,
-        },
+        { caption: 'Uptime', value: inStep ? shortDuration(figures.upSecs) : '—', suffix: null },
         { caption: 'Peers', value: String(Math.round(figures.peers)), suffix: null },
       ];
   }
@@ -204,7 +199,7 @@ export interface McpRow {
 export const connectedAgents = sample.mcpClients.filter((client) => client.connected).length;
 
 export function mcpRow(model: DiriModel): McpRow {
-  const serving = model.mcp && model.phase !== 'paused' && model.phase !== 'stopped';
+  const serving = model.mcp && phaseStatus[model.phase].up;
   if (serving) return { serving, value: `${connectedAgents} agents connected`, url: `127.0.0.1:${sample.mcp.port}` };
   return { serving, value: model.mcp ? 'Waits for the node' : 'Off', url: null };
 }
@@ -213,8 +208,6 @@ export function mcpRow(model: DiriModel): McpRow {
 
 /** How long a transfer shows as just sent, and when the row clears it. */
 export const justSentMs = 6000;
-/** The smallest balance the row offers to send. */
-export const sendMinimum = 0.01;
 
 export type PayoutState = 'sent' | 'confirming' | 'ready';
 
@@ -222,8 +215,6 @@ export function payoutState(sent: Sent | null, now: number, confirming: boolean)
   if (sent && now - sent.at < justSentMs) return 'sent';
   return confirming ? 'confirming' : 'ready';
 }
-
-export const canSend = (available: number): boolean => available >= sendMinimum;
 
 // ---------------------------------------------------------------- pausing
 

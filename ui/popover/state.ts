@@ -4,6 +4,9 @@ import { useEffect, useSyncExternalStore } from 'react';
 import type { Sent } from '../core/model';
 import { figurePages, justSentMs } from './derive';
 
+/** The status view's clock: it shows time five times a second. */
+export const statusTick = 200;
+
 /** The ticker counts from the moment the interface loaded, so it opens on its first item. */
 export const tickerEpoch: number = Date.now();
 

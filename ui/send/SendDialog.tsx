@@ -5,7 +5,7 @@ import { useDiriModel, useNow } from '../core/hooks';
 import { deriveFigures } from '../core/model';
 import { sample } from '../core/sample';
 import { sendToWallet } from '../core/store';
-import { navigate } from '../frame/routes';
+import { navigate } from '../core/routes';
 import { amountText, amountValue, cutAddress, filterAmount, isSendable, sendLabel } from './derive';
 
 const title = 'Send to your VA Zevoru';

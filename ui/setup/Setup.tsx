@@ -4,15 +4,16 @@ import { useDiriModel } from '../core/hooks';
 import { walletAppHost, walletAppUrl } from '../core/links';
 import { sample } from '../core/sample';
 import { connectWallet, setNetwork, updatePolicy, updatePrefs } from '../core/store';
-import type { DiriModel } from '../core/model';
-import { navigate } from '../frame/routes';
+import { networkOf, type DiriModel } from '../core/model';
+import { hoursChoices } from '../core/policy';
+import { navigate } from '../core/routes';
+import { flag } from '../components/attrs';
 import { ChevronIcon } from '../components/ChevronIcon';
 import { CheckIcon, ExternalIcon, LockIcon, PhoneIcon, WalletIcon } from '../components/icons';
 import { IsoMachine, LogoMark, PairingCode, StatusSquare, Tag } from '../components/primitives';
 import { PolicyListing } from '../components/PolicyListing';
 import { ToggleRow } from '../components/ToggleRow';
 import {
-  hoursChoices,
   openingPaired,
   openingStep,
   presets,
@@ -23,8 +24,6 @@ import {
   type Preset,
   type StepId,
 } from './steps';
-
-const flag = (on: boolean) => (on ? '' : undefined);
 
 const networkMeta: Record<string, string> = {
   sim: 'Free faucet · simulated jobs',
@@ -264,7 +263,7 @@ function StepText({ step, model }: { step: StepId; model: DiriModel }) {
             text="Keep running when the window is closed"
           />
           <p className="caption fr-opts-cap">
-            {sample.networks[model.network].label} · payouts to {sample.wallet.address}
+            {networkOf(model.network).label} · payouts to {sample.wallet.address}
           </p>
         </div>
       )}

@@ -57,12 +57,6 @@ export const presets: readonly Preset[] = [
   },
 ];
 
-export const hoursChoices: readonly { value: Policy['hours']; label: string }[] = [
-  { value: 'always', label: 'Always' },
-  { value: 'night', label: '22:00–08:00' },
-  { value: 'idle', label: 'When idle' },
-];
-
 export const isStepId = (value: unknown): value is StepId => steps.some((s) => s.id === value);
 
 export const stepIndex = (id: StepId): number => steps.findIndex((s) => s.id === id);
