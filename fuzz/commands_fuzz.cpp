@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   zu::test::FakePlatform fake;
   fake.monitors = {zu::Monitor{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}, 1}};
-  zu::App app{fake, zu::AppConfig{origin, wallet}};
+  zu::App app{fake, zu::AppConfig{origin, wallet, {}, {}}};
   std::string error;
   check(app.setup({}, &error), "setup");
   fake.drain();

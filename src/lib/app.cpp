@@ -1,6 +1,7 @@
 #include "lib/app.hpp"
 
 #include "lib/config.hpp"
+#include "lib/placement.hpp"
 
 namespace zu {
 
@@ -67,13 +68,16 @@ void App::on_focus_lost(WindowLabel window) {
 
 void App::on_reopen() { morph_.expand(std::nullopt); }
 
-std::string delivery_script(std::string_view event, const Json& payload) {
-  // dump() escapes everything outside ASCII, so nothing in the payload can end the literal
-  const auto literal = [](const Json& value) {
-    return value.dump(-1, ' ', true, Json::error_handler_t::replace);
-  };
-  return "window.__ZU_SHELL__&&window.__ZU_SHELL__.deliver(" + literal(std::string(event)) + "," + literal(payload) +
-         ");";
+Response App::on_scheme_request(std::string_view uri, std::string_view path) {
+  // only the app's own host is answered
+  if (uri != config_.origin && !uri.starts_with(config_.origin + "/")) return serve({}, path);
+  return serve(config_.assets, path);
+}
+
+void App::on_monitors_changed() {
+  // an open popover follows its icon to where the monitors now put it
+  if (shell_.busy.load() || !platform_.visible(WindowLabel::tray).value_or(false)) return;
+  place_popover(platform_, shell_);
 }
 
 }  // namespace zu

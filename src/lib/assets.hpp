@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "lib/desktop.hpp"
+
 namespace zu {
 
 struct EmbeddedAsset {
@@ -34,11 +36,6 @@ std::string_view content_type_for(std::string_view path);
 
 std::optional<std::string> decompress(const EmbeddedAsset& asset);
 
-struct Response {
-  int status = 200;
-  std::string body;
-  std::vector<std::pair<std::string, std::string>> headers;
-};
 
 // The whole answer to a request for `request_path`.
 Response serve(std::span<const EmbeddedAsset> assets, std::string_view request_path);

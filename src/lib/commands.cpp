@@ -1,4 +1,4 @@
-// The five commands pages send, and the checked way in for every page message.
+// The five commands pages send, and what each page call does once it is read.
 #include <cmath>
 
 #include "lib/app.hpp"
@@ -81,40 +81,19 @@ Reply App::command(std::string_view name, const json& args) {
 }
 
 Reply App::page_message(std::string_view text) {
-  const json message = json::parse(text, nullptr, false);
-  if (!message.is_object()) return Reply::failure("malformed message");
-  // The relay adds the sending document's origin; only our own pages may call in.
-  const auto origin = message.find("origin");
-  if (origin == message.end() || !origin->is_string() || *origin != config_.origin)
-    return Reply::failure("origin not allowed");
-  const auto op = message.find("op");
-  if (op == message.end() || !op->is_string()) return Reply::failure("malformed message");
-
-  const auto text_field = [&](const char* key) -> std::optional<std::string> {
-    const auto it = message.find(key);
-    if (it == message.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-  };
-
-  if (*op == "invoke") {
-    const auto command_name = text_field("command");
-    if (!command_name) return Reply::failure("malformed message");
-    const auto args = message.find("args");
-    return command(*command_name, args == message.end() ? json::object() : *args);
-  }
-  if (*op == "emit") {
-    const auto event = text_field("event");
-    if (!event) return Reply::failure("malformed message");
-    const auto payload = message.find("payload");
-    platform_.emit(std::nullopt, *event, payload == message.end() ? json(nullptr) : *payload);
-    return Reply::success();
-  }
-  if (*op == "open_url") {
-    const auto url = text_field("url");
-    if (!url) return Reply::failure("malformed message");
-    if (!url_in_scope(*url, config_.wallet_app_url)) return Reply::failure("url not allowed: " + *url);
-    if (!platform_.open_url(*url)) return Reply::failure("could not open " + *url);
-    return Reply::success();
+  auto read = read_page_message(text, config_.origin);
+  if (auto* refused = std::get_if<Reply>(&read)) return std::move(*refused);
+  PageCall& call = std::get<PageCall>(read);
+  switch (call.op) {
+    case PageCall::Op::invoke:
+      return command(call.name, call.args);
+    case PageCall::Op::emit:
+      emit(platform_, std::nullopt, call.name, call.args);
+      return Reply::success();
+    case PageCall::Op::open_url:
+      if (!url_in_scope(call.name, config_.wallet_app_url)) return Reply::failure("url not allowed: " + call.name);
+      if (!platform_.open_url(call.name)) return Reply::failure("could not open " + call.name);
+      return Reply::success();
   }
   return Reply::failure("malformed message");
 }

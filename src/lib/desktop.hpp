@@ -1,8 +1,9 @@
 #pragma once
 
-// The seam between the shell's core and the desktop it runs on. The core speaks only
-// in these plain values; src/platform/gtk is the one place that knows GTK and WebKit,
-// and tests/shell drives the core through a fake.
+// The seam between the shell's core and the desktop it runs on, in two directions:
+// `Platform` is what the core asks of a desktop, `DesktopEvents` is what a desktop
+// reports to the core. Both speak only in these plain values; src/platform/gtk is the
+// one place that knows GTK and WebKit, and tests/shell drives the core through a fake.
 
 #include <chrono>
 #include <functional>
@@ -63,10 +64,32 @@ struct MenuItem {
 
 // What happened to the tray icon; every event carries the icon's rectangle when known.
 struct TrayEvent {
-  enum class Kind { click, double_click, enter, move, leave } kind = Kind::click;
+  enum class Kind { click, scroll } kind = Kind::click;
   enum class Button { primary, secondary, middle } button = Button::primary;
   bool released = true;  // clicks: the button went up (false: it went down)
   std::optional<TrayRect> rect;
+  int delta = 0;  // scrolls: steps, positive away from the user
+};
+
+// One step of the product mark's outline (see lib/mark.hpp), for a 2D canvas to follow.
+struct MarkStep {
+  enum class Kind { move, line, arc, close } kind = Kind::move;
+  double x = 0, y = 0;                  // move, line: the point; arc: its centre
+  double radius = 0, from = 0, to = 0;  // arc: angles in radians
+  bool clockwise = true;                // arc direction on a y-down canvas
+};
+
+// The product mark: its outline and its box, in its own units.
+struct Mark {
+  std::vector<MarkStep> steps;
+  double width = 0, height = 0;
+};
+
+// The answer to a request for one of the app's own addresses.
+struct Response {
+  int status = 200;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 using MonoClock = std::chrono::steady_clock;
@@ -100,14 +123,17 @@ class Platform {
   virtual std::optional<Rect> frame(WindowLabel label) = 0;
   virtual void set_frame(WindowLabel label, const Rect& frame) = 0;
   virtual void set_alpha(WindowLabel label, double alpha) = 0;
+  // Every operation of the core's vocabulary stays, also those a desktop cannot carry
+  // out: on Linux the window manager draws the title bar, and this does nothing there.
   virtual void set_traffic_lights_hidden(WindowLabel label, bool hidden) = 0;
   // The popover as a borderless card: transparent window and page background.
   virtual void style_popover() = 0;
   // Whether the desktop asks for reduced motion.
   virtual bool prefers_reduced_motion() = 0;
 
-  // Pages. An event goes to every window's page, or to those of one label.
-  virtual void emit(std::optional<WindowLabel> to, std::string_view event, const Json& payload) = 0;
+  // Pages. Runs `script` in every window's page, or in those of one label; `event` names
+  // what it delivers (for timing lines and the tests).
+  virtual void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) = 0;
   // Opens an address in the user's browser; false when the desktop could not.
   virtual bool open_url(const std::string& url) = 0;
 
@@ -120,6 +146,35 @@ class Platform {
   // Monitors, in physical pixels.
   virtual std::optional<Monitor> monitor_at(double x, double y) = 0;
   virtual std::optional<Monitor> primary_monitor() = 0;
+};
+
+// What the desktop reports, each on the main thread, to the core it runs.
+class DesktopEvents {
+ public:
+  virtual ~DesktopEvents() = default;
+
+  // The app was started: build the windows and the tray; false with `error` set when one
+  // cannot be built. Later launches of the app reach the running one as `on_reopen`.
+  virtual bool on_start(std::string* error) = 0;
+  virtual void on_reopen() = 0;
+
+  // Pages. A message is the JSON text a page's relay posted; the answer is the reply text.
+  virtual std::string on_page_message(std::string_view text) = 0;
+  // A request for an address under the app's own scheme: the whole address and its path.
+  virtual Response on_scheme_request(std::string_view uri, std::string_view path) = 0;
+  // A window's page has loaded and painted (or failed to load).
+  virtual void on_page_ready(WindowLabel window) = 0;
+
+  // Windows.
+  virtual void on_close_requested(WindowLabel window) = 0;
+  virtual void on_focus_lost(WindowLabel window) = 0;
+
+  // The tray icon and its menu.
+  virtual void on_tray_event(const TrayEvent& event) = 0;
+  virtual void on_menu(std::string_view id) = 0;
+
+  // A monitor was added, removed or changed its size or work area.
+  virtual void on_monitors_changed() = 0;
 };
 
 }  // namespace zu

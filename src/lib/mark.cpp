@@ -1,5 +1,7 @@
 #include "lib/mark.hpp"
 
+#include "product.hpp"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -58,7 +60,9 @@ MarkStep arc_step(double x1, double y1, double r, bool large, bool sweep, double
 
 }  // namespace
 
-std::string_view mark_path() { return ZU_MARK_PATH; }
+std::string_view mark_path() { return mark_svg_path; }
+
+Mark product_mark() { return {parse_path(mark_path()), mark_width, mark_height}; }
 
 std::vector<MarkStep> parse_path(std::string_view d) {
   std::vector<MarkStep> steps;

@@ -6,14 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zu {
+#include "lib/desktop.hpp"
 
-struct MarkStep {
-  enum class Kind { move, line, arc, close } kind = Kind::move;
-  double x = 0, y = 0;  // move, line: the point; arc: its centre
-  double radius = 0, from = 0, to = 0;  // arc: angles in radians
-  bool clockwise = true;  // arc direction on a y-down canvas
-};
+namespace zu {
 
 // The mark's outline as SVG path data, and its box.
 std::string_view mark_path();
@@ -22,5 +17,8 @@ inline constexpr double mark_height = 32.0;
 
 // Absolute M, L, H, V, A (circular) and Z commands; anything else ends the outline.
 std::vector<MarkStep> parse_path(std::string_view d);
+
+// The product mark, ready to draw.
+Mark product_mark();
 
 }  // namespace zu

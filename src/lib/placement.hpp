@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "lib/shell.hpp"
-#include "platform/platform.hpp"
+#include "lib/desktop.hpp"
 
 namespace zu {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/platform.hpp"
+#include "lib/desktop.hpp"
 
 namespace zu {
 

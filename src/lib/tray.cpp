@@ -36,7 +36,7 @@ void App::on_menu(std::string_view id) {
   } else if (id == "quit") {
     platform_.quit(0);
   } else if (id.starts_with("state:")) {
-    platform_.emit(std::nullopt, "zu-node:sample-state", std::string(id.substr(6)));
+    emit(platform_, std::nullopt, "zu-node:sample-state", std::string(id.substr(6)));
   }
 }
 

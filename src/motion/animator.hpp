@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/platform.hpp"
+#include "lib/desktop.hpp"
 
 namespace zu {
 
@@ -27,8 +27,6 @@ class Animator {
 
   // Takes the next generation, superseding every running animation.
   std::uint64_t begin() { return ++*generation_; }
-  std::uint64_t generation() const { return *generation_; }
-  bool current(std::uint64_t generation) const { return *generation_ == generation; }
 
   // Runs `frame` with the progress 0..1 for `duration` after `delay`, then `final`,
   // both on the main thread and only while `generation` is current. Ends the process

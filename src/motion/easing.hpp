@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.hpp"
+#include "lib/desktop.hpp"
 
 namespace zu {
 

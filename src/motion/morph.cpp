@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "lib/bridge.hpp"
 #include "lib/placement.hpp"
 #include "motion/easing.hpp"
 
@@ -29,11 +30,11 @@ void Morph::emit_morph(WindowLabel window, std::string_view kind, double width, 
   payload["width"] = width;
   payload["height"] = height;
   payload["ms"] = ms.count();
-  platform_.emit(std::nullopt, "zu-node:morph", payload);
+  emit(platform_, std::nullopt, "zu-node:morph", payload);
 }
 
 void Morph::emit_morph_end(WindowLabel window) {
-  platform_.emit(std::nullopt, "zu-node:morph-end", label_name(window));
+  emit(platform_, std::nullopt, "zu-node:morph-end", label_name(window));
 }
 
 void Morph::settle() {
@@ -95,7 +96,7 @@ void Morph::open_popover(const Rect& placed) {
 }
 
 void Morph::expand(const std::optional<std::string>& page) {
-  if (page) platform_.emit(main_window, "zu-node:navigate", *page);
+  if (page) emit(platform_, main_window, "zu-node:navigate", *page);
   if (!platform_.has_window(main_window) || !platform_.has_window(popover)) return;
   if (shell_.busy.load()) return;
   settle();

@@ -11,7 +11,7 @@
 
 #include "lib/shell.hpp"
 #include "motion/animator.hpp"
-#include "platform/platform.hpp"
+#include "lib/desktop.hpp"
 
 namespace zu {
 

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/gtk/app_icon.hpp"
+#include "lib/mark.hpp"
+#include "platform/gtk/icons.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path out = argv[1];
   const std::string name = argv[2];
+  const zu::Mark mark = zu::product_mark();
   for (int i = 3; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
     if (size <= 0 || size > 1024) {
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
     }
     const auto folder = out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     std::filesystem::create_directories(folder);
-    cairo_surface_t* surface = zu::gtk::draw_app_icon(size);
+    cairo_surface_t* surface = zu::gtk::draw_app_icon(mark, size);
     const auto file = (folder / (name + ".png")).string();
     const cairo_status_t status = cairo_surface_write_to_png(surface, file.c_str());
     cairo_surface_destroy(surface);

@@ -15,7 +15,10 @@ class AppTest : public testing::Test {
   void SetUp() override {
     fake.monitors = {Monitor{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}, 1}};
   }
-  void TearDown() override { fake.finish(); }
+  void TearDown() override {
+    fake.finish();
+    EXPECT_TRUE(fake.unreadable_scripts.empty()) << fake.unreadable_scripts.front();
+  }
 
   void start(LaunchFlags flags = {}) {
     std::string error;
@@ -37,7 +40,7 @@ class AppTest : public testing::Test {
   }
 
   FakePlatform fake;
-  App app{fake, AppConfig{"zu://app", wallet}};
+  App app{fake, AppConfig{"zu://app", wallet, {}, {}}};
 };
 
 }  // namespace zu::test

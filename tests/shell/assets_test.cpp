@@ -3,6 +3,8 @@
 
 #include <deque>
 
+#include "fake_platform.hpp"
+#include "lib/app.hpp"
 #include "lib/assets.hpp"
 
 namespace zu::test {
@@ -105,6 +107,20 @@ TEST(ContentTypes, FollowTheExtensionOfTheLastName) {
   EXPECT_EQ(content_type_for("/a.b/c"), "text/plain; charset=utf-8");
   EXPECT_EQ(content_type_for("/x.exe"), "application/octet-stream");
   EXPECT_EQ(content_type_for("/app.JS"), "application/octet-stream");
+}
+
+TEST_F(Assets, TheAppsSchemeAnswersOnlyItsOwnHost) {
+  FakePlatform fake;
+  App app(fake, AppConfig{"zu://app", "https://wallet.example", {}, table});
+  const Response page = app.on_scheme_request("zu://app/compact", "/compact");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "<!doctype html><div id=root></div>");
+  EXPECT_EQ(app.on_scheme_request("zu://app", "").status, 200);
+  for (const char* other : {"zu://app.evil/index.html", "zu://evil/index.html", "zu://appx"}) {
+    const Response refused = app.on_scheme_request(other, "/index.html");
+    EXPECT_EQ(refused.status, 404) << other;
+    EXPECT_TRUE(refused.body.empty()) << other;
+  }
 }
 
 }  // namespace

@@ -69,6 +69,65 @@ TEST_F(AppTest, PagesOpenOnlyTheWalletApplication) {
   EXPECT_EQ(fake.opened, std::vector<std::string>{"https://wallet.zevoru.example/send?to=7df1"});
 }
 
+// What the relay posts, and the reply text it hands back to the page.
+struct Exchange {
+  const char* posted;
+  const char* answered;
+};
+
+class PageExchange : public AppTest, public testing::WithParamInterface<Exchange> {};
+
+TEST_P(PageExchange, MessageTextInReplyTextOut) {
+  start();
+  EXPECT_EQ(app.on_page_message(GetParam().posted), GetParam().answered) << GetParam().posted;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, PageExchange,
+    testing::Values(
+        // accepted calls
+        Exchange{R"({"origin":"zu://app","op":"invoke","command":"set_tray_state","args":{"label":"Paused"},"id":4})",
+                 R"({"ok":true,"value":null})"},
+        Exchange{R"({"origin":"zu://app","op":"invoke","command":"collapse"})", R"({"ok":true,"value":null})"},
+        Exchange{R"({"origin":"zu://app","op":"emit","event":"zu-node:state","payload":{"phase":"paused"}})",
+                 R"({"ok":true,"value":null})"},
+        Exchange{R"({"origin":"zu://app","op":"open_url","url":"https://wallet.zevoru.example/pair"})",
+                 R"({"ok":true,"value":null})"},
+        // malformed frames
+        Exchange{"", R"({"ok":false,"error":"malformed message"})"},
+        Exchange{"{\"origin\"", R"({"ok":false,"error":"malformed message"})"},
+        Exchange{"[1,2]", R"({"ok":false,"error":"malformed message"})"},
+        Exchange{R"({"origin":"zu://app","op":"invoke","command":"fit_popover","args":{"height":1e400}})",
+                 R"({"ok":false,"error":"malformed message"})"},
+        Exchange{R"({"origin":"zu://app","op":"invoke","command":7})", R"({"ok":false,"error":"malformed message"})"},
+        Exchange{R"({"origin":"zu://app","op":"listen","event":"x"})", R"({"ok":false,"error":"malformed message"})"},
+        Exchange{R"({"origin":"zu://app.evil","op":"invoke","command":"quit"})",
+                 R"({"ok":false,"error":"origin not allowed"})"},
+        // unknown commands and argument errors, with the texts the page's promise rejects with
+        Exchange{R"({"origin":"zu://app","op":"invoke","command":"self_destruct"})",
+                 R"({"ok":false,"error":"unknown command `self_destruct`"})"},
+        Exchange{R"({"origin":"zu://app","op":"invoke","command":"expand","args":[1]})",
+                 R"({"ok":false,"error":"invalid args `args` for command `expand`: invalid type: array, expected an object"})"},
+        Exchange{R"({"origin":"zu://app","op":"invoke","command":"expand","args":{"page":3}})",
+                 R"({"ok":false,"error":"invalid args `page` for command `expand`: invalid type: number, expected a string or null"})"},
+        Exchange{R"({"origin":"zu://app","op":"invoke","command":"fit_popover","args":{"height":"tall"}})",
+                 R"({"ok":false,"error":"invalid args `height` for command `fit_popover`: invalid type: string, expected a number"})"},
+        Exchange{R"({"origin":"zu://app","op":"invoke","command":"set_tray_state","args":{}})",
+                 R"({"ok":false,"error":"invalid args `label` for command `set_tray_state`: missing field `label`"})"},
+        Exchange{R"({"origin":"zu://app","op":"open_url","url":"file:///etc/passwd"})",
+                 R"({"ok":false,"error":"url not allowed: file:///etc/passwd"})"},
+        // a reply never carries what is not UTF-8 as it is
+        Exchange{"{\"origin\":\"zu://app\",\"op\":\"open_url\",\"url\":\"http://x/\xc3\"}",
+                 R"({"ok":false,"error":"malformed message"})"}));
+
+TEST_F(AppTest, RepliesCarryTheCommandsErrorTextEscaped) {
+  start();
+  const std::string reply = app.on_page_message(
+      message({{"origin", "zu://app"}, {"op", "invoke"}, {"command", "a\"b\n\xe2\x80\xa8"}}));
+  EXPECT_EQ(json::parse(reply), (json{{"ok", false}, {"error", "unknown command `a\"b\n\xe2\x80\xa8`"}}));
+  EXPECT_EQ(reply.find('\n'), std::string::npos);
+}
+
 TEST(DeliveryScript, CarriesNameAndPayloadAsLiteralsOnly) {
   const std::string script =
       delivery_script("zu-node:navigate\"); alert(1); (\"", json("</script>\u2028'\"\\ \xc3\xa9 ok"));

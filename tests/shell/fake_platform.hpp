@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.hpp"
+#include "lib/desktop.hpp"
 
 namespace zu::test {
 
@@ -48,6 +48,7 @@ class FakePlatform : public Platform {
   std::map<WindowLabel, FakeWindow> windows;
   std::vector<std::string> log;  // window operations and emits, in order
   std::vector<Emitted> emitted;
+  std::vector<std::string> unreadable_scripts;  // deliveries a page could not have read
   std::vector<Monitor> monitors;
   std::optional<std::size_t> primary = 0;
   std::optional<TrayRect> reported_tray_rect;
@@ -206,8 +207,16 @@ class FakePlatform : public Platform {
   void style_popover() override { log.push_back("style popover"); }
   bool prefers_reduced_motion() override { return reduced_motion; }
 
-  void emit(std::optional<WindowLabel> to, std::string_view event, const Json& payload) override {
-    emitted.push_back({to, std::string(event), payload, now()});
+  // Reads the event back out of the delivery script, as the page's bridge would.
+  void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) override {
+    static constexpr std::string_view head = "window.__ZU_SHELL__&&window.__ZU_SHELL__.deliver(", tail = ");";
+    Json call;
+    if (script.starts_with(head) && script.ends_with(tail))
+      call = Json::parse("[" + script.substr(head.size(), script.size() - head.size() - tail.size()) + "]", nullptr,
+                         false);
+    const bool read = call.is_array() && call.size() == 2 && call[0] == event;
+    if (!read) unreadable_scripts.push_back(script);
+    emitted.push_back({to, std::string(event), read ? call[1] : Json(), now()});
     log.push_back("emit " + std::string(event));
   }
   bool open_url(const std::string& url) override {

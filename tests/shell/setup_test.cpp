@@ -110,5 +110,25 @@ TEST_F(AppTest, LaunchingAgainBringsUpTheMainWindow) {
   EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
 }
 
+TEST_F(AppTest, AnOpenPopoverFollowsTheMonitorsWhenTheyChange) {
+  fake.reported_tray_rect = TrayRect{{1880, 2, 24, 24}, true};
+  start();
+  app.show_popover();
+  fake.finish();
+  const Rect before = *fake.window(WindowLabel::tray).frame;
+  // the screen shrinks to 1280 wide and the icon moves with the panel's end
+  fake.monitors = {Monitor{{0, 0, 1280, 800}, {0, 28, 1280, 772}, 1}};
+  app.shell().tray_rect.set(TrayRect{{1240, 2, 24, 24}, true});
+  app.on_monitors_changed();
+  const Rect after = *fake.window(WindowLabel::tray).frame;
+  EXPECT_NE(after.x, before.x);
+  EXPECT_LE(after.x + after.width, 1280);
+  // a hidden popover is placed when it next opens, not now
+  fake.hide(WindowLabel::tray);
+  fake.frames.clear();
+  app.on_monitors_changed();
+  EXPECT_TRUE(fake.frames[WindowLabel::tray].empty());
+}
+
 }  // namespace
 }  // namespace zu::test

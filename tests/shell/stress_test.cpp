@@ -41,7 +41,7 @@ TEST(MorphStress, RandomSequencesLeaveConsistentWindows) {
     fake.monitors = {Monitor{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}, 1}};
     fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
     fake.reduced_motion = random() % 4 == 0;
-    App app(fake, AppConfig{"zu://app", wallet});
+    App app(fake, AppConfig{"zu://app", wallet, {}, {}});
     std::string error;
     ASSERT_TRUE(app.setup({.main_visible = random() % 2 == 0, .slow_motion = random() % 8 == 0}, &error));
     const Rect main_frame{320, 140, 1280, 800};

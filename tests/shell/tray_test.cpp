@@ -65,8 +65,8 @@ TEST_F(Tray, EveryEventRemembersTheIconButOnlyAReleasedPrimaryClickActs) {
   start();
   for (const auto& event :
        {click(false), click(true, TrayEvent::Button::secondary), click(true, TrayEvent::Button::middle),
-        TrayEvent{TrayEvent::Kind::double_click, TrayEvent::Button::primary, true, TrayRect{{7, 2, 24, 24}, true}},
-        TrayEvent{TrayEvent::Kind::move, TrayEvent::Button::primary, true, TrayRect{{9, 2, 24, 24}, true}}}) {
+        TrayEvent{TrayEvent::Kind::scroll, TrayEvent::Button::primary, true, TrayRect{{7, 2, 24, 24}, true}, 1},
+        TrayEvent{TrayEvent::Kind::scroll, TrayEvent::Button::primary, true, TrayRect{{9, 2, 24, 24}, true}, -1}}) {
     app.on_tray_event(event);
     EXPECT_FALSE(popover_open());
     EXPECT_EQ(app.shell().tray_rect.get(), event.rect);

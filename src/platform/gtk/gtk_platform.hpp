@@ -1,69 +1,64 @@
 #pragma once
 
 // The desktop behind the core: GTK 3 windows holding WebKitGTK views, the app's own
-// URI scheme serving the embedded interface, the page bridge, the tray icon and the
-// monitors. Window operations that fail are dropped here, in one place.
+// URI scheme, the tray icon and the monitors. It carries strings and events between
+// GTK/WebKit and the core, through the seam alone. Window operations that fail are
+// dropped here, in one place.
+//
+//   gtk_platform.cpp  the main loop, threads, start and stop
+//   gtk_windows.cpp   windows: frames, size hints, alpha, monitors, the window icon
+//   gtk_pages.cpp     web pages: context, views, load order, delivery, navigation, messages
+//   gtk_scheme.cpp    the app's own URI scheme
+//   gtk_tray.cpp      the tray icon and its menu (gtk_sni.cpp: the notifier item)
+//   icons.cpp         the mark, drawn for the app icon and the tray
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "lib/assets.hpp"
+#include "lib/desktop.hpp"
+#include "platform/gtk/gobject.hpp"
 #include "platform/gtk/gtk_sni.hpp"
-#include "platform/platform.hpp"
-
-namespace zu {
-class App;
-}
 
 namespace zu::gtk {
 
-// Owns one GObject reference.
-template <typename T>
-class Ref {
- public:
-  Ref() = default;
-  explicit Ref(T* object) : object_(object) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  Ref& operator=(Ref&& other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~Ref() {
-    if (object_) g_object_unref(object_);
-  }
-  T* get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-
- private:
-  T* object_ = nullptr;
-};
-
 struct Options {
   std::string base_url;  // where pages load from: the app's origin, or the dev server
-  std::span<const EmbeddedAsset> assets;
-  std::string data_dir;   // local storage and the rest of the web views' data
+  std::string scheme;    // the app's own URI scheme, answered by the core
+  // the page bridge's scripts and the names its relay posts to
+  std::string page_script, relay_script, bridge_world, bridge_handler;
+  Mark mark;                   // the product mark, for the window and tray icons
+  std::string data_dir;        // local storage and the rest of the web views' data
   std::string cache_dir;
   bool hardware_acceleration = false;
+  // WebKit feature flags to switch, as "Name=1,Other=0" (for rendering experiments).
+  std::string webkit_features;
   // Prints timings of paints, frames and morph events to stdout, for the benchmarks.
   bool bench = false;
 };
 
+// Gives every window of the process the app's icon: by theme name where it is installed,
+// drawn otherwise (gtk_windows.cpp).
+void set_default_window_icon(const Mark& mark);
+
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform(GtkApplication* application, Options options);
-  ~GtkPlatform() override;
+  // Names the program, opens the display and gives windows the app's icon; false with
+  // `error` set when there is no display.
+  static bool open_display(const Options& options, std::string* error);
 
-  // Where window, page, tray and menu events go.
-  void attach(App& app) { app_ = &app; }
-  int exit_status() const { return exit_status_; }
+  explicit GtkPlatform(Options options);
+  ~GtkPlatform() override;
+  GtkPlatform(const GtkPlatform&) = delete;
+  GtkPlatform& operator=(const GtkPlatform&) = delete;
+
+  // Runs the application, reporting to `events`, until it quits; answers the exit status.
+  int run(DesktopEvents& events);
 
   void post(std::function<void()> task) override;
   MonoClock::time_point now() const override { return MonoClock::now(); }
@@ -87,7 +82,7 @@ class GtkPlatform final : public Platform {
   void style_popover() override;
   bool prefers_reduced_motion() override;
 
-  void emit(std::optional<WindowLabel> to, std::string_view event, const Json& payload) override;
+  void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) override;
   bool open_url(const std::string& url) override;
 
   bool create_tray(const std::vector<MenuItem>& menu, std::string* error) override;
@@ -112,33 +107,47 @@ class GtkPlatform final : public Platform {
     bool ready = false;
   };
 
+  // Where events go: set for as long as `run` runs, the only time GTK calls us back.
+  DesktopEvents& events() const;
+  // Window operations belong to the main thread; debug builds check it.
+  void assert_main_thread() const;
   void bench(std::string_view what, std::string_view detail = {}) const;
+
+  // gtk_platform.cpp
+  void activated();
+
+  // gtk_windows.cpp
+  Window* find(WindowLabel label);
+  const Window* find(WindowLabel label) const;
+  void watch_monitors();
+
+  // gtk_pages.cpp
+  WebKitWebContext* web_context();
+  WebKitWebView* create_view(WindowLabel label);
   void load(Window& w);
   void page_ready(WindowLabel label);
   void load_waiting_pages(bool unless_busy);
-  Window* find(WindowLabel label);
-  const Window* find(WindowLabel label) const;
-  WebKitWebContext* web_context();
-  WebKitWebView* create_view(WindowLabel label);
-  void serve(WebKitURISchemeRequest* request);
+  void queue_waiting_pages();
   void on_page_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  bool allowed_navigation(std::string_view uri) const;
+
+  // gtk_scheme.cpp
+  void serve(WebKitURISchemeRequest* request);
+
+  // gtk_tray.cpp
   GtkWidget* build_menu(const std::vector<MenuItem>& items);
   void tray_event(TrayEvent event);
   bool create_status_icon(std::string* error);
   bool create_notifier_item(GDBusConnection* bus, const std::vector<MenuItem>& menu, std::string* error);
 
-  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
-  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                    gpointer self);
-  static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer self);
-  static gboolean on_focus_out(GtkWidget* widget, GdkEvent*, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer self);
-
-  GtkApplication* application_;
   Options options_;
-  App* app_ = nullptr;
+  std::thread::id main_thread_ = std::this_thread::get_id();
+  Ref<GtkApplication> application_;
+  DesktopEvents* events_ = nullptr;
+  bool started_ = false;
   int exit_status_ = 0;
+  Signals signals_;  // every handler connected with `this`, disconnected when it goes
+
   Ref<WebKitWebContext> context_;
   WebKitWebView* first_view_ = nullptr;
   std::map<WindowLabel, Window> windows_;
@@ -146,8 +155,7 @@ class GtkPlatform final : public Platform {
 
   std::unique_ptr<SniTray> notifier_item_;
   Ref<GtkStatusIcon> status_icon_;
-  GtkWidget* tray_menu_ = nullptr;
-  std::string tooltip_;
+  GtkWidget* tray_menu_ = nullptr;  // destroyed with the platform
 };
 
 }  // namespace zu::gtk

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "lib/config.hpp"
+#include "product.hpp"
 
 namespace zu::gtk {
 namespace {
@@ -159,6 +159,11 @@ void SniTray::on_method(GDBusConnection*, const char*, const char*, const char*,
     g_variant_get(parameters, "(ii)", &x, &y);
     if (name == "Activate" && tray->hooks_.activate) tray->hooks_.activate(x, y);
     if (name == "ContextMenu" && tray->hooks_.context_menu) tray->hooks_.context_menu(x, y);
+  } else if (name == "Scroll") {
+    gint32 delta = 0;
+    const gchar* orientation = nullptr;
+    g_variant_get(parameters, "(i&s)", &delta, &orientation);
+    if (tray->hooks_.scroll) tray->hooks_.scroll(delta);
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }

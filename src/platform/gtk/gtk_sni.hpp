@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.hpp"
+#include "lib/desktop.hpp"
 
 namespace zu::gtk {
 
@@ -21,6 +21,7 @@ class SniTray {
     std::function<void(int x, int y)> activate;
     std::function<void(int x, int y)> context_menu;
     std::function<void(const std::string& id)> menu;
+    std::function<void(int delta)> scroll;
   };
 
   // Whether a StatusNotifierWatcher is on the bus to take an item.

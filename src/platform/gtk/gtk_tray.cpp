@@ -3,52 +3,28 @@
 #include <cmath>
 #include <fstream>
 
-#include "lib/app.hpp"
-#include "lib/config.hpp"
-#include "lib/mark.hpp"
-#include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/icons.hpp"
+#include "product.hpp"
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace zu::gtk {
 namespace {
 
-constexpr int icon_size = 44;
-constexpr double mark_box = 30;
-
 constexpr const char* symbolic_name = "zu-rozi-symbolic";
 
-// The product mark filling the central 30 × 30 pixels of a 44 × 44 image: white with
-// a dark edge, so it reads on light and dark panels alike (panels here do not recolour).
-cairo_surface_t* draw_mark() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, icon_size, icon_size);
-  cairo_t* cr = cairo_create(surface);
-  const double scale = mark_box / std::max(mark_width, mark_height);
-  cairo_translate(cr, (icon_size - mark_width * scale) / 2, (icon_size - mark_height * scale) / 2);
-  cairo_scale(cr, scale, scale);
-  trace_mark(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_set_source_rgba(cr, 1, 1, 1, 1);
-  cairo_fill_preserve(cr);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.85);
-  cairo_set_line_width(cr, 1.2 / scale);
-  cairo_stroke(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  return surface;
-}
-
-GdkPixbuf* mark_pixbuf() {
-  cairo_surface_t* surface = draw_mark();
-  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, icon_size, icon_size);
+GdkPixbuf* mark_pixbuf(const Mark& mark) {
+  cairo_surface_t* surface = draw_tray_mark(mark);
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, tray_icon_size, tray_icon_size);
   cairo_surface_destroy(surface);
   return pixbuf;
 }
 
 // The mark as a notifier item's pixmap: ARGB, one 32-bit big-endian word a pixel.
-GVariant* mark_pixmap() {
-  cairo_surface_t* surface = draw_mark();
+GVariant* mark_pixmap(const Mark& mark) {
+  constexpr int icon_size = tray_icon_size;
+  cairo_surface_t* surface = draw_tray_mark(mark);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   std::vector<guchar> argb;
@@ -66,13 +42,13 @@ GVariant* mark_pixmap() {
 }
 
 // The mark as a symbolic icon in a theme folder of our own, for hosts that draw by name.
-std::string write_symbolic_icon(const std::string& cache_dir) {
+std::string write_symbolic_icon(const std::string& cache_dir, std::string_view path) {
   const std::string theme = cache_dir + "/icons";
   const std::string folder = theme + "/hicolor/scalable/apps";
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return {};
   std::ofstream(folder + "/" + symbolic_name + ".svg")
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30.001 32\" width=\"16\" height=\"16\">"
-      << "<path fill=\"#bebebe\" d=\"" << mark_path() << "\"/></svg>\n";
+      << "<path fill=\"#bebebe\" d=\"" << path << "\"/></svg>\n";
   return theme;
 }
 
@@ -101,10 +77,10 @@ GtkWidget* GtkPlatform::build_menu(const std::vector<MenuItem>& items) {
       case MenuItem::Kind::item:
         entry = gtk_menu_item_new_with_label(item.label.c_str());
         g_object_set_data_full(G_OBJECT(entry), "zu-id", g_strdup(item.id.c_str()), g_free);
-        g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* activated, gpointer self) {
+        signals_.connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* activated, gpointer self) {
                            auto* platform = static_cast<GtkPlatform*>(self);
                            const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(activated), "zu-id"));
-                           if (platform->app_ && id) platform->app_->on_menu(id);
+                           if (id) platform->events().on_menu(id);
                          }),
                          this);
         break;
@@ -116,6 +92,7 @@ GtkWidget* GtkPlatform::build_menu(const std::vector<MenuItem>& items) {
 }
 
 bool GtkPlatform::create_tray(const std::vector<MenuItem>& menu, std::string* error) {
+  assert_main_thread();
   tray_menu_ = build_menu(menu);
   g_object_ref_sink(tray_menu_);
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
@@ -134,15 +111,20 @@ bool GtkPlatform::create_notifier_item(GDBusConnection* bus, const std::vector<M
                 TrayRect{Rect{double(x), double(y), 0, 0}, false}});
   };
   hooks.context_menu = [this](int, int) { gtk_menu_popup_at_pointer(GTK_MENU(tray_menu_), nullptr); };
-  hooks.menu = [this](const std::string& id) {
-    if (app_) app_->on_menu(id);
+  hooks.menu = [this](const std::string& id) { events().on_menu(id); };
+  hooks.scroll = [this](int delta) {
+    TrayEvent event;
+    event.kind = TrayEvent::Kind::scroll;
+    event.delta = delta;
+    tray_event(event);
   };
   notifier_item_ = std::make_unique<SniTray>(bus, std::move(hooks));
-  return notifier_item_->start(menu, symbolic_name, write_symbolic_icon(options_.cache_dir), mark_pixmap(), error);
+  return notifier_item_->start(menu, symbolic_name, write_symbolic_icon(options_.cache_dir, mark_svg_path),
+                               mark_pixmap(options_.mark), error);
 }
 
 bool GtkPlatform::create_status_icon(std::string* error) {
-  GdkPixbuf* image = mark_pixbuf();
+  GdkPixbuf* image = mark_pixbuf(options_.mark);
   if (!image) {
     if (error) *error = "could not draw the tray icon";
     return false;
@@ -155,7 +137,9 @@ bool GtkPlatform::create_status_icon(std::string* error) {
   const auto on_button = +[](GtkStatusIcon* icon, GdkEventButton* event, gpointer self) -> gboolean {
     auto* platform = static_cast<GtkPlatform*>(self);
     TrayEvent tray;
-    tray.kind = event->type == GDK_2BUTTON_PRESS ? TrayEvent::Kind::double_click : TrayEvent::Kind::click;
+    // a double click's second press is one more press; the core acts on releases
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+    tray.kind = TrayEvent::Kind::click;
     tray.button = event->button == 1   ? TrayEvent::Button::primary
                   : event->button == 3 ? TrayEvent::Button::secondary
                                        : TrayEvent::Button::middle;
@@ -167,8 +151,18 @@ bool GtkPlatform::create_status_icon(std::string* error) {
       gtk_menu_popup_at_pointer(GTK_MENU(platform->tray_menu_), reinterpret_cast<GdkEvent*>(event));
     return TRUE;
   };
-  g_signal_connect(status_icon_.get(), "button-press-event", G_CALLBACK(on_button), this);
-  g_signal_connect(status_icon_.get(), "button-release-event", G_CALLBACK(on_button), this);
+  signals_.connect(status_icon_.get(), "button-press-event", G_CALLBACK(on_button), this);
+  signals_.connect(status_icon_.get(), "button-release-event", G_CALLBACK(on_button), this);
+  signals_.connect(status_icon_.get(), "scroll-event",
+                   G_CALLBACK(+[](GtkStatusIcon* icon, GdkEventScroll* event, gpointer self) -> gboolean {
+                     TrayEvent tray;
+                     tray.kind = TrayEvent::Kind::scroll;
+                     tray.rect = status_icon_rect(icon);
+                     tray.delta = event->direction == GDK_SCROLL_UP || event->direction == GDK_SCROLL_RIGHT ? 1 : -1;
+                     static_cast<GtkPlatform*>(self)->tray_event(tray);
+                     return TRUE;
+                   }),
+                   this);
   gtk_status_icon_set_visible(status_icon_.get(), TRUE);
   return true;
 }
@@ -176,7 +170,6 @@ bool GtkPlatform::create_status_icon(std::string* error) {
 bool GtkPlatform::has_tray() const { return notifier_item_ || status_icon_; }
 
 void GtkPlatform::set_tray_tooltip(const std::string& text) {
-  tooltip_ = text;
   // plain text: a label with markup characters stays as it is
   if (status_icon_) gtk_status_icon_set_tooltip_text(status_icon_.get(), text.c_str());
   if (notifier_item_) notifier_item_->set_tooltip(text);
@@ -188,7 +181,7 @@ std::optional<TrayRect> GtkPlatform::tray_rect() {
 
 void GtkPlatform::tray_event(TrayEvent event) {
   if (event.kind == TrayEvent::Kind::click && event.released) bench("tray-click");
-  if (app_) app_->on_tray_event(event);
+  events().on_tray_event(event);
 }
 
 }  // namespace zu::gtk

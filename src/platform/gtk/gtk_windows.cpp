@@ -1,0 +1,268 @@
+// Windows: creating them, their frames and size hints, alpha, the popover's card style,
+// the monitors and the windows' icon.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/icons.hpp"
+#include "product.hpp"
+
+namespace zu::gtk {
+namespace {
+
+// The user cannot resize it: its hints allow exactly this size.
+void fix_size(GtkWindow* window, int width, int height) {
+  GdkGeometry hints{};
+  hints.min_width = hints.max_width = width;
+  hints.min_height = hints.max_height = height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+bool has_state(GtkWindow* window, GdkWindowState state) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  return gdk && (gdk_window_get_state(gdk) & state) != 0;
+}
+
+Monitor monitor_of(GdkMonitor* monitor) {
+  GdkRectangle geometry, work;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  gdk_monitor_get_workarea(monitor, &work);
+  const double s = gdk_monitor_get_scale_factor(monitor);
+  const auto physical = [s](const GdkRectangle& r) { return Rect{r.x * s, r.y * s, r.width * s, r.height * s}; };
+  return {physical(geometry), physical(work), s};
+}
+
+WindowLabel label_of(gpointer object) {
+  return static_cast<WindowLabel>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), "zu-label")));
+}
+
+}  // namespace
+
+void set_default_window_icon(const Mark& mark) {
+  const std::string name(app_id);
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) {
+    gtk_window_set_default_icon_name(name.c_str());
+    return;
+  }
+  GList* icons = nullptr;
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    cairo_surface_t* surface = draw_app_icon(mark, size);
+    icons = g_list_append(icons, gdk_pixbuf_get_from_surface(surface, 0, 0, size, size));
+    cairo_surface_destroy(surface);
+  }
+  gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+GtkPlatform::Window* GtkPlatform::find(WindowLabel label) {
+  const auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+const GtkPlatform::Window* GtkPlatform::find(WindowLabel label) const {
+  const auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
+  assert_main_thread();
+  GtkWidget* widget = gtk_application_window_new(application_.get());
+  if (!widget) {
+    if (error) *error = "could not create the window `" + std::string(label_name(spec.label)) + "`";
+    return false;
+  }
+  if (windows_.empty()) watch_monitors();
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, spec.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+  gtk_window_set_decorated(window, spec.decorated);
+  gtk_window_set_keep_above(window, spec.always_on_top);
+  if (spec.all_workspaces) gtk_window_stick(window);
+  gtk_window_set_skip_taskbar_hint(window, spec.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, spec.skip_taskbar);
+  if (spec.min_size) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(spec.min_size->first);
+    hints.min_height = static_cast<int>(spec.min_size->second);
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (spec.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (!spec.resizable) fix_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+  // GTK pins a window that is not resizable to its content's size, so such a window is
+  // made resizable to GTK and held to the size we give it by its hints instead
+  gtk_window_set_resizable(window, TRUE);
+
+  WebKitWebView* view = create_view(spec.label);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+
+  g_object_set_data(G_OBJECT(window), "zu-label", GINT_TO_POINTER(static_cast<int>(spec.label)));
+  // the main window is never destroyed: closing it is the core's to decide
+  if (spec.label == WindowLabel::main)
+    signals_.connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* closed, GdkEvent*, gpointer self) -> gboolean {
+                       static_cast<GtkPlatform*>(self)->events().on_close_requested(label_of(closed));
+                       return TRUE;
+                     }),
+                     this);
+  if (spec.label == WindowLabel::tray)
+    signals_.connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget* left, GdkEvent*, gpointer self) -> gboolean {
+                       static_cast<GtkPlatform*>(self)->events().on_focus_lost(label_of(left));
+                       return FALSE;
+                     }),
+                     this);
+
+  Window& created = windows_[spec.label] = Window{window, view, spec.min_size, false, std::nullopt, std::nullopt,
+                                                  !spec.resizable, options_.base_url + spec.path, false, false};
+  // The page on screen loads first; the hidden window's waits until it has painted, or
+  // until nothing else is loading, so the two do not slow each other down.
+  if (spec.visible) {
+    load(created);
+    gtk_window_present(window);
+  } else {
+    queue_waiting_pages();
+  }
+  return true;
+}
+
+void GtkPlatform::watch_monitors() {
+  GdkScreen* screen = gdk_screen_get_default();
+  if (!screen) return;
+  // added, removed, resized or rearranged; a panel's strut changes the work area
+  const auto changed = G_CALLBACK(+[](GObject*, gpointer self) { static_cast<GtkPlatform*>(self)->events().on_monitors_changed(); });
+  signals_.connect(screen, "monitors-changed", changed, this);
+  signals_.connect(screen, "size-changed", changed, this);
+}
+
+bool GtkPlatform::has_window(WindowLabel label) const { return find(label) != nullptr; }
+
+void GtkPlatform::show(WindowLabel label) {
+  assert_main_thread();
+  auto* w = find(label);
+  if (!w) return;
+  load(*w);
+  const auto pending = std::exchange(w->hidden_frame, std::nullopt);
+  gtk_widget_show(GTK_WIDGET(w->window));
+  // a frame set while hidden is applied once the window is back
+  if (pending) set_frame(label, *pending);
+}
+
+void GtkPlatform::hide(WindowLabel label) {
+  assert_main_thread();
+  if (auto* w = find(label)) gtk_widget_hide(GTK_WIDGET(w->window));
+}
+
+void GtkPlatform::focus(WindowLabel label) {
+  assert_main_thread();
+  if (auto* w = find(label)) gtk_window_present(w->window);
+}
+
+void GtkPlatform::unminimize(WindowLabel label) {
+  assert_main_thread();
+  if (auto* w = find(label)) gtk_window_deiconify(w->window);
+}
+
+std::optional<bool> GtkPlatform::visible(WindowLabel label) {
+  const auto* w = find(label);
+  if (!w) return std::nullopt;
+  return gtk_widget_get_visible(GTK_WIDGET(w->window)) != FALSE;
+}
+
+std::optional<bool> GtkPlatform::minimized(WindowLabel label) {
+  const auto* w = find(label);
+  if (!w) return std::nullopt;
+  return has_state(w->window, GDK_WINDOW_STATE_ICONIFIED);
+}
+
+std::optional<bool> GtkPlatform::fullscreen(WindowLabel label) {
+  const auto* w = find(label);
+  if (!w) return std::nullopt;
+  return has_state(w->window, GDK_WINDOW_STATE_FULLSCREEN);
+}
+
+std::optional<Rect> GtkPlatform::frame(WindowLabel label) {
+  const auto* w = find(label);
+  if (!w) return std::nullopt;
+  if (w->hidden_frame) return w->hidden_frame;
+  // only we move a window without decorations, and the window manager may not have
+  // confirmed our last move yet: what we set is where it is
+  if (w->placed && !gtk_window_get_decorated(w->window)) return w->placed;
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(w->window, &x, &y);
+  gtk_window_get_size(w->window, &width, &height);
+  return Rect{double(x), double(y), double(width), double(height)};
+}
+
+void GtkPlatform::set_frame(WindowLabel label, const Rect& rect) {
+  assert_main_thread();
+  auto* w = find(label);
+  if (!w) return;
+  if (options_.bench) {
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "%s %.1f %.1f %.1f %.1f", std::string(label_name(label)).c_str(), rect.x,
+                  rect.y, rect.width, rect.height);
+    bench("frame", detail);
+  }
+  const int width = std::max(1, static_cast<int>(std::lround(rect.width)));
+  const int height = std::max(1, static_cast<int>(std::lround(rect.height)));
+  // a morph passes the main window through sizes below its minimum
+  if (w->min_size) {
+    const bool below = width < w->min_size->first || height < w->min_size->second;
+    if (below != w->min_size_relaxed) {
+      GdkGeometry hints{};
+      hints.min_width = below ? 1 : static_cast<int>(w->min_size->first);
+      hints.min_height = below ? 1 : static_cast<int>(w->min_size->second);
+      gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+      w->min_size_relaxed = below;
+    }
+  }
+  w->placed = rect;
+  // GTK drops a move of a hidden window that was shown before: keep it for the next showing
+  w->hidden_frame = gtk_widget_get_visible(GTK_WIDGET(w->window)) ? std::nullopt : std::optional<Rect>(rect);
+  if (w->fixed_size) fix_size(w->window, width, height);
+  gtk_window_move(w->window, static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)));
+  gtk_window_resize(w->window, width, height);
+}
+
+void GtkPlatform::set_alpha(WindowLabel label, double alpha) {
+  assert_main_thread();
+  if (alpha > 0) bench("alpha", label_name(label));
+  if (auto* w = find(label)) gtk_widget_set_opacity(GTK_WIDGET(w->window), std::clamp(alpha, 0.0, 1.0));
+}
+
+void GtkPlatform::style_popover() {
+  assert_main_thread();
+  auto* w = find(WindowLabel::tray);
+  if (!w) return;
+  GtkWidget* widget = GTK_WIDGET(w->window);
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) gtk_widget_set_visual(widget, rgba);
+  gtk_widget_set_app_paintable(widget, TRUE);
+}
+
+bool GtkPlatform::prefers_reduced_motion() {
+  gboolean animations = TRUE;
+  if (GtkSettings* settings = gtk_settings_get_default())
+    g_object_get(settings, "gtk-enable-animations", &animations, nullptr);
+  return !animations;
+}
+
+std::optional<Monitor> GtkPlatform::monitor_at(double x, double y) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    const Monitor m = monitor_of(gdk_display_get_monitor(display, i));
+    const Rect& b = m.bounds;
+    if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) return m;
+  }
+  return std::nullopt;
+}
+
+std::optional<Monitor> GtkPlatform::primary_monitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::nullopt;
+  return monitor_of(monitor);
+}
+
+}  // namespace zu::gtk
