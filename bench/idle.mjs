@@ -5,7 +5,20 @@
 // (`--hidden`, both pages loaded), the way it spends most of its life. CPU time is utime + stime from /proc, summed
 // over the process tree at both ends of the span, as a share of one core.
 import { readFileSync } from 'node:fs';
-import { binary, envCount, fmt, launch, printNotes, printTable, processTree, sleep, startDesktop, stopDesktop, withSession } from './lib.mjs';
+import {
+  binary,
+  envCount,
+  fmt,
+  printNotes,
+  printTable,
+  Proc,
+  processTree,
+  sleep,
+  startDesktop,
+  startInSession,
+  stopDesktop,
+  withSession,
+} from './lib.mjs';
 
 const seconds = envCount('ZU_BENCH_IDLE_S', 30);
 const settleMs = 3000;
@@ -33,7 +46,7 @@ function treeCpu(root) {
 
 async function idleShare(desktop, path, args, env, painted = 'paint main') {
   return withSession(desktop, async (session) => {
-    const proc = launch(session, path, args, env);
+    const proc = startInSession(session, path, args, { env, Process: Proc });
     // hidden pages may never paint: give them the time a shown one takes, and more
     if (painted) await proc.mark(painted);
     else await sleep(6000);

@@ -17,14 +17,15 @@ import {
   checkClock,
   envCount,
   fmt,
-  launch,
   median,
   monotonicMs,
   poll,
   printNotes,
   printTable,
+  Proc,
   sleep,
   startDesktop,
+  startInSession,
   stopDesktop,
   withSession,
   x,
@@ -66,11 +67,11 @@ async function expandOnce(desktop) {
   return withSession(
     desktop,
     async (session) => {
-      const proc = launch(session, app, ['--compact']);
+      const proc = startInSession(session, app, ['--compact'], { Process: Proc });
       await proc.mark('emit zu-node:morph-end'); // the popover's open animation is over
       await painted(proc);
       const since = monotonicMs();
-      const second = launch(session, app, []);
+      const second = startInSession(session, app);
       const exit = await second.waitExit(10_000);
       if (!exit || exit.code !== 0) {
         throw new Error(`the second launch did not hand over and exit: ${JSON.stringify(exit)}\n${second.stderr}`);
@@ -124,7 +125,7 @@ async function clicksOnce(desktop) {
   return withSession(
     desktop,
     async (session) => {
-      const proc = launch(session, app, ['--hidden']);
+      const proc = startInSession(session, app, ['--hidden'], { Process: Proc });
       const icon = await trayIcon(desktop, proc);
       await painted(proc);
       const latencies = [];

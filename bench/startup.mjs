@@ -25,14 +25,15 @@ import {
   checkClock,
   envCount,
   fmt,
-  launch,
   median,
   monotonicMs,
   printNotes,
   printTable,
+  Proc,
   repoRoot,
   sleep,
   startDesktop,
+  startInSession,
   stopDesktop,
   treeMemory,
   withSession,
@@ -56,7 +57,10 @@ const bareArgs = gpu ? ['--gpu'] : [];
 async function runOnce(desktop, path, args, paint, { memory = false } = {}) {
   return withSession(desktop, async (session) => {
     const start = monotonicMs();
-    const proc = launch(session, path, path === bare ? [...args, ...bareArgs] : args, appEnv);
+    const proc = startInSession(session, path, path === bare ? [...args, ...bareArgs] : args, {
+      env: appEnv,
+      Process: Proc,
+    });
     const time = (await proc.mark(paint)).ms - start;
     if (!memory) return { time };
     await proc.maybe('paint tray', 10_000);

@@ -12,6 +12,7 @@ import {
   repoRoot,
   savePng,
   settledWindow,
+  sleep,
   startDesktop,
   startPanel,
   startSession,
@@ -25,7 +26,6 @@ const keep = (path, name) => {
   copyFileSync(path, join(out, name));
   console.log(join(out, name));
 };
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 const desktop = await startDesktop();
 let session;

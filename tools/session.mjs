@@ -1,10 +1,88 @@
-// What the desktop suite and the benchmarks share to run programs in a private session:
-// temporary folders and started processes that go away even when this process ends without
-// cleaning up (an interrupt, a crash), and the folders and bus configuration of a session.
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// What the desktop suite and the benchmarks share to run the real programs in a private
+// session: a private X display (Xvfb, openbox, optionally a tint2 panel with a system tray),
+// a fresh session per run (XDG folders and a private D-Bus session bus), programs in their own
+// process groups, and temporary folders and started processes that go away even when this
+// process ends without cleaning up (an interrupt, a crash). Everything started here is stopped
+// here, by process group, and every wait is bounded.
+import { execFile, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+/** Where the built binaries are: `ZU_BIN_DIR` (relative to the working directory), or build/. */
+export const binDir = resolve(process.env.ZU_BIN_DIR || join(repoRoot, 'build'));
+export const screen = { width: 1920, height: 1080 };
+
+/** The path of a built binary; fails saying how to build it when it is missing. */
+export function binary(name) {
+  const path = join(binDir, name);
+  if (!existsSync(path)) {
+    throw new Error(`${path} is missing: build the target ${name} first, or point ZU_BIN_DIR at its folder`);
+  }
+  return path;
+}
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/**
+ * CLOCK_MONOTONIC in milliseconds, the clock of the programs' ZU_BENCH timings: node's hrtime
+ * is libuv's uv_hrtime, which reads CLOCK_MONOTONIC on Linux, the clock behind
+ * std::chrono::steady_clock (bench/lib.mjs's `checkClock` makes sure of it).
+ */
+export const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
+
+/**
+ * Calls `check` until it answers something truthy, at most `timeout` ms, and answers that. An
+ * error thrown by `check` counts as not yet; on time-out it fails with `message` and the last
+ * value or error seen. Checks mostly start an X client, so they come every 100 ms by default.
+ */
+export async function poll(check, { timeout = 10_000, interval = 100, message = 'a condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+      last = value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() >= deadline) {
+      const seen = last instanceof Error ? last.message : JSON.stringify(last);
+      throw new Error(`timed out after ${timeout} ms waiting for ${message} (last seen: ${seen})`);
+    }
+    await sleep(interval);
+  }
+}
+
+/**
+ * Runs a short command and answers its stdout; fails with its stderr. `env` is the command's
+ * whole environment (this process's by default), so that a clean one stays clean.
+ */
+export function run(command, args, { env = process.env, timeout = 10_000, encoding = 'utf8' } = {}) {
+  return new Promise((done, fail) => {
+    const options = { env, timeout, encoding, maxBuffer: 64 << 20, killSignal: 'SIGKILL' };
+    execFile(command, args, options, (error, stdout, stderr) => {
+      if (error) {
+        error.message = `${command} ${args.join(' ')}: ${error.message}\n${stderr}`;
+        error.stdout = stdout;
+        fail(error);
+      } else done(stdout);
+    });
+  });
+}
+
+/** The environment of every child: nothing from the caller's desktop session, and `extra`. */
+export function cleanEnv(extra) {
+  const env = { ...process.env };
+  for (const name of Object.keys(env)) {
+    if (/^(DISPLAY|WAYLAND_DISPLAY|DBUS_|XDG_|GDK_|GTK_|ZU_|SESSION_MANAGER|XAUTHORITY)/.test(name)) delete env[name];
+  }
+  // no accessibility bus, settings daemon or virtual file systems: nothing the bus would start
+  return { ...env, NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory', GIO_USE_VFS: 'local', ...extra };
+}
 
 /** Started and not yet stopped, each in its own process group: should we end early, these go with us. */
 export const live = new Set();
@@ -52,7 +130,7 @@ export function removeTempDir(dir) {
  * listens in `dir` and has no service folders, so it never starts anything of its own.
  * Starting and stopping the bus is the caller's.
  */
-export function sessionFolders(dir) {
+function sessionFolders(dir) {
   const paths = {
     HOME: join(dir, 'home'),
     XDG_DATA_HOME: join(dir, 'data'),
@@ -80,8 +158,6 @@ export function sessionFolders(dir) {
   );
   return { paths, busConfig };
 }
-
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 /** pid → { ppid, pgrp, state, comm } for every process, from /proc/<pid>/stat. */
 export function processTable() {
@@ -189,4 +265,176 @@ export class GroupProcess {
     await this.waitExit(1000);
     live.delete(this);
   }
+}
+
+/** Answers the first line a child writes to one of its pipes, at most `timeout` ms. */
+function firstLine(stream, child, timeout, what) {
+  return new Promise((done, fail) => {
+    let text = '';
+    const late = () => fail(new Error(`${what} did not answer within ${timeout} ms: ${child.stderr}`));
+    const timer = setTimeout(late, timeout);
+    stream.setEncoding('utf8').on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        done(text.slice(0, text.indexOf('\n')).trim());
+      }
+    });
+    child.exited.then((exit) => {
+      clearTimeout(timer);
+      fail(new Error(`${what} exited early (${JSON.stringify(exit)}): ${child.stderr}`));
+    });
+  });
+}
+
+/** Runs an X client on the desktop's display, with nothing else of a session; `options` as for run. */
+export function x(desktop, command, args, options = {}) {
+  return run(command, args, {
+    ...options,
+    env: cleanEnv({ DISPLAY: desktop.display, HOME: desktop.home, ...options.env }),
+  });
+}
+
+/**
+ * A private X display: Xvfb picks a free display number itself (-displayfd), openbox manages
+ * its windows; with `tray`, a panel with nothing but a system tray (see startPanel) hosts
+ * XEmbed tray icons for as long as the desktop runs.
+ */
+export async function startDesktop({ tray = false } = {}) {
+  const dir = tempDir('zu-desktop-');
+  const home = join(dir, 'home');
+  mkdirSync(home);
+  const desktop = { dir, home, display: '', env: null, started: [] };
+  try {
+    const xvfb = new GroupProcess(
+      'Xvfb',
+      ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp', '-noreset'],
+      { env: cleanEnv({ HOME: home }), extraPipes: 1 },
+    );
+    desktop.started.push(xvfb);
+    const number = await firstLine(xvfb.process.stdio[3], xvfb, 10_000, 'Xvfb');
+    if (!/^\d+$/.test(number)) throw new Error(`Xvfb gave no display number: ${number}`);
+    desktop.display = `:${number}`;
+    desktop.env = cleanEnv({
+      DISPLAY: desktop.display,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, '.config'),
+      XDG_CACHE_HOME: join(home, '.cache'),
+      XDG_DATA_HOME: join(home, '.local/share'),
+    });
+    const openbox = new GroupProcess('openbox', ['--sm-disable'], { env: desktop.env });
+    desktop.started.push(openbox);
+    // ready once it has claimed the screen and announced itself as the window manager
+    await poll(
+      async () => {
+        if (!openbox.running) throw new Error(`openbox exited: ${openbox.stderr}`);
+        const check = await x(desktop, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']);
+        const id = check.match(/window id # (0x[0-9a-f]+)/)?.[1];
+        return id && /"Openbox"/.test(await x(desktop, 'xprop', ['-id', id, '_NET_WM_NAME']));
+      },
+      { message: `openbox to manage ${desktop.display}` },
+    );
+    if (tray) {
+      const config = join(dir, 'tint2rc');
+      writeFileSync(config, trayOnlyPanel);
+      await startPanel(desktop, null, config);
+    }
+    return desktop;
+  } catch (error) {
+    await stopDesktop(desktop);
+    throw error;
+  }
+}
+
+export async function stopDesktop(desktop) {
+  for (const child of [...desktop.started].reverse()) await child.stop();
+  removeTempDir(desktop.dir);
+}
+
+const trayOnlyPanel = `# a panel at the bottom with nothing but a system tray
+panel_items = S
+panel_size = 100% 30
+panel_position = bottom center horizontal
+panel_layer = top
+panel_dock = 0
+strut_policy = follow_size
+autohide = 0
+systray_padding = 0 4 2
+systray_icon_size = 22
+systray_sort = ascending
+`;
+
+/**
+ * A tint2 panel, whose system tray embeds XEmbed tray icons (its default configuration: a
+ * bottom panel with task bar, tray and clock). Started in `session` it stops with the session,
+ * else with the desktop. Answers the process once the panel is on screen: an icon made before
+ * the tray is there embeds once it comes, but clicks need the panel.
+ */
+export async function startPanel(desktop, session = null, config = '/etc/xdg/tint2/tint2rc') {
+  let panel;
+  if (session) panel = startInSession(session, 'tint2', ['-c', config]);
+  else desktop.started.push((panel = new GroupProcess('tint2', ['-c', config], { env: desktop.env })));
+  await poll(
+    async () => {
+      if (!panel.running) throw new Error(`tint2 exited: ${JSON.stringify(panel.exit)}\n${panel.stderr}`);
+      const search = ['search', '--onlyvisible', '--classname', '^tint2$'];
+      return (await x(desktop, 'xdotool', search).catch(() => '')).trim();
+    },
+    { message: 'the tint2 panel to come up' },
+  );
+  return panel;
+}
+
+/**
+ * A fresh session on the desktop: XDG and home folders in a new temporary folder, and a
+ * private D-Bus session bus (the app's single-instance check lives on it) with no service
+ * folders. `env` goes into the environment of everything started in it.
+ */
+export async function startSession(desktop, env = {}) {
+  const dir = tempDir('zu-session-');
+  const { paths, busConfig } = sessionFolders(dir);
+  const bus = new GroupProcess('dbus-daemon', [`--config-file=${busConfig}`, '--nofork', '--print-address=1'], {
+    env: cleanEnv({ HOME: paths.HOME }),
+  });
+  try {
+    const address = await firstLine(bus.process.stdout, bus, 10_000, 'dbus-daemon');
+    if (!address.startsWith('unix:')) throw new Error(`dbus-daemon gave no bus address: ${address}`);
+    const sessionEnv = cleanEnv({ ...paths, DISPLAY: desktop.display, DBUS_SESSION_BUS_ADDRESS: address, ...env });
+    return { dir, paths, bus, env: sessionEnv, procs: [] };
+  } catch (error) {
+    await bus.stop();
+    removeTempDir(dir);
+    throw error;
+  }
+}
+
+export async function stopSession(session) {
+  for (const child of session.procs) await child.stop();
+  await session.bus.stop();
+  removeTempDir(session.dir);
+}
+
+/** Runs `body(session)` in a fresh session and stops everything after it, whatever happens. */
+export async function withSession(desktop, body, env) {
+  const session = await startSession(desktop, env);
+  try {
+    return await body(session);
+  } finally {
+    await stopSession(session);
+  }
+}
+
+/**
+ * Starts a program in the session as a `Process` (GroupProcess or a subclass), with the
+ * session's environment and `env` on top; the session stops it at the latest when it ends.
+ */
+export function startInSession(session, command, args = [], { env = {}, Process = GroupProcess } = {}) {
+  const child = new Process(command, args, { env: { ...session.env, ...env }, cwd: session.paths.HOME });
+  session.procs.push(child);
+  return child;
+}
+
+/** Starts a built binary (see binary) in the session. */
+export function launch(session, name, args = [], options) {
+  return startInSession(session, binary(name), args, options);
 }

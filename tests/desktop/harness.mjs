@@ -1,169 +1,31 @@
-// Runs the real desktop binaries on a private X display: Xvfb with openbox as the window
-// manager, one per test file, and for every test its own app process, D-Bus session bus and
-// data directories. Everything started here is stopped here, by process group, and every
-// wait is a bounded poll.
+// What the desktop suite adds to the shared session harness (tools/session.mjs): a desktop
+// per test file and a session per test, the app's windows and tray icon, screenshots, input
+// and the bus. Everything started here is stopped here, by process group, and every wait is
+// a bounded poll.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import { after, before } from 'node:test';
-import { GroupProcess, removeTempDir, sessionFolders, tempDir } from '../../tools/session.mjs';
+import {
+  binary,
+  cleanEnv,
+  GroupProcess,
+  poll,
+  repoRoot,
+  run,
+  startDesktop,
+  startInSession,
+  startSession,
+  stopDesktop,
+  stopSession,
+  x,
+} from '../../tools/session.mjs';
 
-export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-/** Where the binaries under test are: `ZU_BIN_DIR` (relative to the working directory), or build/. */
-export const binDir = resolve(process.env.ZU_BIN_DIR || join(repoRoot, 'build'));
+export * from '../../tools/session.mjs';
+
 export const shotsDir = resolve(process.env.ZU_SHOTS_DIR || join(repoRoot, 'build', 'desktop-shots'));
-
-export const screen = { width: 1920, height: 1080 };
 export const title = 'ZU Rozi';
-
-/** The path of a built binary, or a failed assertion that says how to build it. */
-export function binary(name) {
-  const path = join(binDir, name);
-  assert.ok(existsSync(path), `${path} is missing: build the target ${name} first, or point ZU_BIN_DIR at it`);
-  return path;
-}
-
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-/**
- * Calls `check` until it returns something other than undefined/false, at most `timeout` ms.
- * On time-out it fails with `message` and the last value or error seen.
- */
-export async function poll(check, { timeout = 10_000, interval = 100, message = 'condition' } = {}) {
-  const deadline = Date.now() + timeout;
-  let last;
-  for (;;) {
-    try {
-      const value = await check();
-      if (value !== undefined && value !== false) return value;
-      last = value;
-    } catch (error) {
-      last = error;
-    }
-    if (Date.now() >= deadline) {
-      const seen = last instanceof Error ? last.message : JSON.stringify(last);
-      throw new Error(`timed out after ${timeout} ms waiting for ${message} (last seen: ${seen})`);
-    }
-    await sleep(interval);
-  }
-}
-
-/** Runs a short command and answers its stdout; fails with its stderr. */
-export function run(command, args, { env = {}, timeout = 10_000, encoding = 'utf8', maxBuffer = 64 << 20 } = {}) {
-  return new Promise((resolveRun, reject) => {
-    execFile(
-      command,
-      args,
-      { env: { ...process.env, ...env }, timeout, encoding, maxBuffer, killSignal: 'SIGKILL' },
-      (error, stdout, stderr) => {
-        if (error) {
-          error.message = `${command} ${args.join(' ')}: ${error.message}\n${stderr}`;
-          error.stdout = stdout;
-          reject(error);
-        } else resolveRun(stdout);
-      },
-    );
-  });
-}
-
-
-/**
- * A started process in its own process group, so that stopping it also ends the helper
- * processes it started (WebKit's web and network processes).
- */
-
-/** Reads the first line a child writes to one of its pipes, at most `timeout` ms. */
-function firstLine(stream, child, timeout, what) {
-  return new Promise((resolveLine, reject) => {
-    let text = '';
-    const late = () => reject(new Error(`${what} did not answer within ${timeout} ms: ${child.stderr}`));
-    const timer = setTimeout(late, timeout);
-    stream.setEncoding('utf8');
-    stream.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) {
-        clearTimeout(timer);
-        resolveLine(text.slice(0, text.indexOf('\n')).trim());
-      }
-    });
-    child.exited.then((exit) => {
-      clearTimeout(timer);
-      reject(new Error(`${what} exited early (${JSON.stringify(exit)}): ${child.stderr}`));
-    });
-  });
-}
-
-/** The base environment of every child: nothing from the caller's desktop session. */
-function cleanEnv(extra) {
-  const env = { ...process.env };
-  for (const name of Object.keys(env)) {
-    if (/^(DISPLAY|WAYLAND_DISPLAY|DBUS_|XDG_|GDK_|GTK_|ZU_|SESSION_MANAGER|XAUTHORITY)/.test(name)) delete env[name];
-  }
-  return {
-    ...env,
-    // no accessibility bus, settings daemon or virtual file systems: nothing the bus would start
-    NO_AT_BRIDGE: '1',
-    GSETTINGS_BACKEND: 'memory',
-    GIO_USE_VFS: 'local',
-    ...extra,
-  };
-}
-
-/**
- * A private X display: Xvfb picks a free display number itself (-displayfd), openbox
- * manages its windows.
- */
-export async function startDesktop() {
-  const dir = tempDir('zu-desktop-');
-  const home = join(dir, 'home');
-  mkdirSync(home);
-  const started = [];
-  const desktop = { dir, display: '', started };
-  try {
-    const xvfb = new GroupProcess(
-      'Xvfb',
-      ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp', '-noreset'],
-      { env: cleanEnv({ HOME: home }), extraPipes: 1 },
-    );
-    started.push(xvfb);
-    const number = await firstLine(xvfb.process.stdio[3], xvfb, 10_000, 'Xvfb');
-    assert.match(number, /^\d+$/, `Xvfb gave no display number: ${number}`);
-    desktop.display = `:${number}`;
-
-    const wmEnv = cleanEnv({
-      DISPLAY: desktop.display,
-      HOME: home,
-      XDG_CONFIG_HOME: join(home, '.config'),
-      XDG_CACHE_HOME: join(home, '.cache'),
-      XDG_DATA_HOME: join(home, '.local/share'),
-    });
-    const openbox = new GroupProcess('openbox', ['--sm-disable'], { env: wmEnv });
-    started.push(openbox);
-    // ready once it has claimed the screen and announced itself as the window manager
-    await poll(
-      async () => {
-        if (!openbox.running) throw new Error(`openbox exited: ${openbox.stderr}`);
-        const check = await x(desktop, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']);
-        const id = check.match(/window id # (0x[0-9a-f]+)/)?.[1];
-        if (!id) return false;
-        return /"Openbox"/.test(await x(desktop, 'xprop', ['-id', id, '_NET_WM_NAME']));
-      },
-      { timeout: 10_000, message: `openbox to manage ${desktop.display}` },
-    );
-    return desktop;
-  } catch (error) {
-    await stopDesktop(desktop);
-    throw error;
-  }
-}
-
-export async function stopDesktop(desktop) {
-  for (const child of [...desktop.started].reverse()) await child.stop();
-  removeTempDir(desktop.dir);
-}
 
 /** Registers before/after hooks for the calling test file; answers the live desktop. */
 export function useDesktop() {
@@ -175,41 +37,6 @@ export function useDesktop() {
   return holder;
 }
 
-/** Runs an X client against the desktop's display. */
-export function x(desktop, command, args, options = {}) {
-  return run(command, args, { ...options, env: { DISPLAY: desktop.display, ...options.env } });
-}
-
-/**
- * Fresh per-test state: XDG and home directories in a new temporary folder, and a private
- * D-Bus session bus (the app's single-instance check lives on it). The bus has no service
- * directories, so it never starts anything of its own.
- */
-export async function startSession(desktop) {
-  const dir = tempDir('zu-session-');
-  const { paths, busConfig: config } = sessionFolders(dir);
-  const bus = new GroupProcess('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
-    env: cleanEnv({ HOME: paths.HOME }),
-  });
-  const session = { dir, paths, bus, apps: [], env: null };
-  try {
-    const address = await firstLine(bus.process.stdout, bus, 10_000, 'dbus-daemon');
-    assert.match(address, /^unix:/);
-    session.env = cleanEnv({ ...paths, DISPLAY: desktop.display, DBUS_SESSION_BUS_ADDRESS: address });
-  } catch (error) {
-    await bus.stop();
-    removeTempDir(dir);
-    throw error;
-  }
-  return session;
-}
-
-export async function stopSession(session) {
-  for (const app of session.apps) await app.stop();
-  await session.bus.stop();
-  removeTempDir(session.dir);
-}
-
 /**
  * A session for one test, stopped when the test ends (whatever its outcome).
  * `t` is the test's context.
@@ -218,13 +45,6 @@ export async function sessionFor(t, desktop) {
   const session = await startSession(desktop);
   t.after(() => stopSession(session));
   return session;
-}
-
-/** Starts a binary in the session; the session stops it at the latest when it ends. */
-export function launch(session, name, args = []) {
-  const app = new GroupProcess(binary(name), args, { env: session.env, cwd: session.paths.HOME });
-  session.apps.push(app);
-  return app;
 }
 
 /** Runs a binary with nothing but a clean environment (no display, no bus) and waits for it. */
@@ -439,16 +259,6 @@ export async function shotForFailure(desktop, id, name) {
 
 // ---- the tray ----
 
-/**
- * Starts any program in the session, with its environment and `env` on top; the session
- * stops it at the latest when it ends.
- */
-export function startInSession(session, command, args = [], { env = {} } = {}) {
-  const child = new GroupProcess(command, args, { env: { ...session.env, ...env }, cwd: session.paths.HOME });
-  session.apps.push(child);
-  return child;
-}
-
 /** Waits until a child has written a line matching `pattern` to its stdout; answers the match. */
 export function waitForOutput(child, pattern, { timeout = 10_000, message } = {}) {
   return poll(
@@ -460,23 +270,6 @@ export function waitForOutput(child, pattern, { timeout = 10_000, message } = {}
     },
     { timeout, message: message ?? `${pattern} in the output of ${child.command}` },
   );
-}
-
-/**
- * A tint2 panel with its default configuration: a bottom panel with a system tray, which
- * embeds XEmbed tray icons. Answers the child once the panel is on screen.
- */
-export async function startPanel(desktop, session) {
-  const panel = startInSession(session, 'tint2', ['-c', '/etc/xdg/tint2/tint2rc']);
-  await poll(
-    async () => {
-      if (!panel.running) throw new Error(`tint2 exited: ${JSON.stringify(panel.exit)}\n${panel.stderr}`);
-      const search = ['search', '--onlyvisible', '--classname', '^tint2$'];
-      return (await x(desktop, 'xdotool', search).catch(() => '')).trim() !== '';
-    },
-    { timeout: 10_000, message: 'the tint2 panel to come up' },
-  );
-  return panel;
 }
 
 /** Polls until a window is on screen and its frame is the same on two reads in a row; answers it. */

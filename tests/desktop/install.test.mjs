@@ -13,7 +13,8 @@ const stage = mkdtempSync(join(tmpdir(), 'zu-install-'));
 const share = join(stage, 'usr/share');
 const entryPath = join(share, 'applications/io.zu.Rozi.desktop');
 
-before(() => run('cmake', ['--install', binDir, '--prefix', '/usr'], { env: { DESTDIR: stage }, timeout: 60_000 }));
+const install = ['--install', binDir, '--prefix', '/usr'];
+before(() => run('cmake', install, { env: { ...process.env, DESTDIR: stage }, timeout: 60_000 }));
 after(() => rmSync(stage, { recursive: true, force: true }));
 
 const entry = () => {

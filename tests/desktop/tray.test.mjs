@@ -18,6 +18,7 @@ import {
   focusedWindow,
   frameExtents,
   launch,
+  monotonicMs,
   pixelsIn,
   pixelsNear,
   poll,
@@ -29,6 +30,7 @@ import {
   sessionFor,
   settledWindow,
   shotForFailure,
+  sleep,
   startInSession,
   startPanel,
   useDesktop,
@@ -40,9 +42,6 @@ import {
 } from './harness.mjs';
 
 const desktop = useDesktop();
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-/** Milliseconds on the monotonic clock, the one the app's ZU_BENCH timings use. */
-const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
 
 const popoverWidth = 360;
 const gap = 6;
