@@ -1,10 +1,12 @@
-// Small shared parts: the product mark, status square, tag, kind chip, resource cells,
-// caption row and page header. The decorative drawings live in decor.tsx.
+// Small shared parts: the product mark, status square, tag, a phase's square and tag, kind
+// chip, resource cells, caption row, page header and table parts. The decorative drawings
+// live in decor.tsx.
 import type { ReactNode } from 'react';
 import { markPath, markViewBox } from '../core/mark';
 import { resourceCellStates } from '../core/drawing';
+import type { Phase } from '../core/model';
 import type { JobKind } from '../core/sample';
-import { kindLabels, toneAttr, type Tone } from '../core/status';
+import { kindLabels, phaseStatus, toneAttr, type Tone } from '../core/status';
 import { flag } from './attrs';
 
 export { Beams, IsoMachine, Lattice, PairingCode, WorkWave } from './decor';
@@ -44,6 +46,22 @@ export function Tag({ tone = 'live', center, children }: { tone?: Tone; center?:
     <span className="tag" data-tone={toneAttr(tone)} data-center={flag(center)}>
       {children}
     </span>
+  );
+}
+
+/** A phase's status square: its mark, else its tone, pulsing where the phase pulses. */
+export function PhaseSquare({ phase }: { phase: Phase }) {
+  const status = phaseStatus[phase];
+  return <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />;
+}
+
+/** A phase's tag in its tone: the square and the phase's word, `tag` or the popover's `short`. */
+export function PhaseTag({ phase, word = 'tag' }: { phase: Phase; word?: 'tag' | 'short' }) {
+  return (
+    <Tag tone={phaseStatus[phase].tone}>
+      <PhaseSquare phase={phase} />
+      {phaseStatus[phase][word]}
+    </Tag>
   );
 }
 
@@ -115,5 +133,40 @@ export function TermDots() {
       <span />
       <span />
     </span>
+  );
+}
+
+/** A column title: plain text, or right-aligned for a column of numbers. */
+export type Column = string | { title: string; numeric: true };
+
+export const numeric = (title: string): Column => ({ title, numeric: true });
+
+/** A table's header row. */
+export function TableHead({ columns }: { columns: readonly Column[] }) {
+  return (
+    <thead>
+      <tr>
+        {columns.map((column) =>
+          typeof column === 'string' ? (
+            <th key={column}>{column}</th>
+          ) : (
+            <th key={column.title} className="num">
+              {column.title}
+            </th>
+          ),
+        )}
+      </tr>
+    </thead>
+  );
+}
+
+/** The one muted row of a table with nothing to list, across all its columns. */
+export function EmptyRow({ span, className, children }: { span: number; className?: string; children: ReactNode }) {
+  return (
+    <tr className={className}>
+      <td className="muted" colSpan={span}>
+        {children}
+      </td>
+    </tr>
   );
 }

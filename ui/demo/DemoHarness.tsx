@@ -1,7 +1,7 @@
 // The browser demo at /demo: an imitation desktop with a tray icon and one floating frame
 // that holds the popover and the main window as two documents of this origin, animated
 // the way the desktop shell animates its windows, beside a panel of controls.
-import { useCallback, useEffect, useId, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { useCallback, useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { systemReducedMotion, useDiriModel, usePrefersReducedMotion } from '../core/hooks';
 import { siteUrl } from '../core/links';
 import { phases } from '../core/model';

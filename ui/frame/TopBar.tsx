@@ -7,7 +7,7 @@ import { sample } from '../core/sample';
 import { phaseStatus } from '../core/status';
 import { applyUpdate, toggleDiri } from '../core/store';
 import { CollapseIcon, DownloadIcon, SettingsIcon } from '../components/icons';
-import { LogoMark, StatusSquare } from '../components/primitives';
+import { LogoMark, PhaseSquare } from '../components/primitives';
 import { useOutsideClose } from '../components/useOutsideClose';
 
 /** The short text after the phase's tag in the state pill. */
@@ -69,7 +69,7 @@ function StatePill() {
     <div className="xw-state" data-tone={status.tone}>
       <span className="xw-state-net mono">{networkOf(model.network).short}</span>
       <span className="xw-state-sep" aria-hidden="true" />
-      <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />
+      <PhaseSquare phase={model.phase} />
       <span className="xw-state-label mono">{status.tag}</span>
       {detail && <span className="xw-state-detail mono">{detail}</span>}
       <button

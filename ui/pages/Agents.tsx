@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { CheckIcon, CopyIcon, ExternalIcon } from '../components/icons';
 import { flag } from '../components/attrs';
-import { CaptionRow, PageHeader, StatusSquare, TermDots } from '../components/primitives';
+import { CaptionRow, numeric, PageHeader, StatusSquare, TableHead, TermDots } from '../components/primitives';
 import { openUrl } from '../core/bridge';
 import { useCopy, useDiriModel } from '../core/hooks';
 import type { DiriModel } from '../core/model';
@@ -158,15 +158,15 @@ export function AgentsPage() {
             Agents on this computer
           </CaptionRow>
           <table className="table">
-            <thead>
-              <tr>
-                <th>Agent</th>
-                <th>Allowed by your VA Zevoru</th>
-                <th className="num">Spent today</th>
-                <th className="num">Calls</th>
-                <th className="num">Last seen</th>
-              </tr>
-            </thead>
+            <TableHead
+              columns={[
+                'Agent',
+                'Allowed by your VA Zevoru',
+                numeric('Spent today'),
+                numeric('Calls'),
+                numeric('Last seen'),
+              ]}
+            />
             <tbody>
               {sample.mcpClients.map((client) => {
                 const chip = grantChip(client);

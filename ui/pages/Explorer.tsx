@@ -9,7 +9,7 @@ import { sample } from '../core/sample';
 import { phaseStatus, toneAttr } from '../core/status';
 import { clickableRow, flag } from '../components/attrs';
 import { CheckIcon, SearchIcon } from '../components/icons';
-import { CaptionRow, PageHeader, StatusSquare } from '../components/primitives';
+import { CaptionRow, numeric, PageHeader, StatusSquare, TableHead } from '../components/primitives';
 import {
   chainBoxes,
   counterpartKey,
@@ -103,17 +103,9 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
         <div className="split-main">
           <CaptionRow right={countCaption(query, rows.length, live)}>{mainCaption(query, rows)}</CaptionRow>
           <table className="table ex-table">
-            <thead>
-              <tr>
-                <th>Block</th>
-                <th>Type</th>
-                <th>Account</th>
-                <th className="num">Height</th>
-                <th>With</th>
-                <th className="num">Amount</th>
-                <th className="num">Age</th>
-              </tr>
-            </thead>
+            <TableHead
+              columns={['Block', 'Type', 'Account', numeric('Height'), 'With', numeric('Amount'), numeric('Age')]}
+            />
             <tbody>
               {rows.map((row, i) => (
                 <tr

@@ -6,7 +6,16 @@ import type { DiriModel } from '../core/model';
 import { sample, type RunningJob } from '../core/sample';
 import { phaseStatus, reachLabels } from '../core/status';
 import { clickableRow, flag } from '../components/attrs';
-import { CaptionRow, KindChip, PageHeader, ResourceCells, StatusSquare } from '../components/primitives';
+import {
+  CaptionRow,
+  EmptyRow,
+  KindChip,
+  numeric,
+  PageHeader,
+  ResourceCells,
+  StatusSquare,
+  TableHead,
+} from '../components/primitives';
 import { navigate } from '../core/routes';
 import { ChevronIcon } from '../components/ChevronIcon';
 import {
@@ -93,17 +102,9 @@ function RunningTab({
     <div className="split" role="tabpanel">
       <div className="split-main">
         <table className="table jobs-table">
-          <thead>
-            <tr>
-              <th>Job</th>
-              <th>Type</th>
-              <th>Customer</th>
-              <th>Reach</th>
-              <th className="num">ZU/s</th>
-              <th className="num">Running</th>
-              <th className="num">Earned</th>
-            </tr>
-          </thead>
+          <TableHead
+            columns={['Job', 'Type', 'Customer', 'Reach', numeric('ZU/s'), numeric('Running'), numeric('Earned')]}
+          />
           <tbody>
             {earning ? (
               sample.runningJobs.map((row) => {
@@ -128,11 +129,7 @@ function RunningTab({
                 );
               })
             ) : (
-              <tr>
-                <td className="muted" colSpan={7}>
-                  {idleLine(model.phase)}
-                </td>
-              </tr>
+              <EmptyRow span={7}>{idleLine(model.phase)}</EmptyRow>
             )}
           </tbody>
         </table>
@@ -233,17 +230,9 @@ function OffersTab() {
   return (
     <div className="jobs-tab" role="tabpanel">
       <table className="table jobs-offers">
-        <thead>
-          <tr>
-            <th>Offer</th>
-            <th>Type</th>
-            <th>Asks for</th>
-            <th>Reach</th>
-            <th className="num">ZU/s</th>
-            <th>Your policy said</th>
-            <th className="num">When</th>
-          </tr>
-        </thead>
+        <TableHead
+          columns={['Offer', 'Type', 'Asks for', 'Reach', numeric('ZU/s'), 'Your policy said', numeric('When')]}
+        />
         <tbody>
           {sample.offers.map((offer) => (
             <tr key={offer.id}>
@@ -284,15 +273,7 @@ function HistoryTab() {
   return (
     <div className="jobs-tab" role="tabpanel">
       <table className="table jobs-history">
-        <thead>
-          <tr>
-            <th>Job</th>
-            <th>Type</th>
-            <th className="num">Ran for</th>
-            <th className="num">Earned</th>
-            <th className="num">Ended</th>
-          </tr>
-        </thead>
+        <TableHead columns={['Job', 'Type', numeric('Ran for'), numeric('Earned'), numeric('Ended')]} />
         <tbody>
           {sample.pastJobs.map((job) => (
             <tr key={job.id}>

@@ -16,11 +16,14 @@ import { CheckIcon, ExternalIcon, PlayIcon } from '../components/icons';
 import {
   Beams,
   CaptionRow,
+  EmptyRow,
   IsoMachine,
   KindChip,
+  numeric,
+  PhaseTag,
   ResourceCells,
   StatusSquare,
-  Tag,
+  TableHead,
   WorkWave,
 } from '../components/primitives';
 import { useWidth } from '../components/useWidth';
@@ -164,14 +167,10 @@ const headlineFields = ({ phase, network, pausedUntil }: DiriModel) => ({ phase,
 /** The hero's tag, headline and call to action. */
 function HeroText() {
   const fields = useDiriModel(headlineFields);
-  const status = phaseStatus[fields.phase];
   const headline = phaseHeadline(fields);
   return (
     <div className="ov-text">
-      <Tag tone={status.tone}>
-        <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />
-        {status.tag}
-      </Tag>
+      <PhaseTag phase={fields.phase} />
       <h1 className="ov-title">
         {headline.accent && <span className={headline.accentTone ?? undefined}>{headline.accent}</span>}
         {headline.rest}
@@ -306,16 +305,7 @@ function JobsCard() {
         Running now
       </CaptionRow>
       <table className="table table-even">
-        <thead>
-          <tr>
-            <th>Job</th>
-            <th>Type</th>
-            <th>Reach</th>
-            <th className="num">Rate</th>
-            <th className="num">Running</th>
-            <th className="num">Earned</th>
-          </tr>
-        </thead>
+        <TableHead columns={['Job', 'Type', 'Reach', numeric('Rate'), numeric('Running'), numeric('Earned')]} />
         <tbody>
           {earning ? (
             jobRows(now, model.earnAt).map((row) => (
@@ -335,11 +325,9 @@ function JobsCard() {
               </tr>
             ))
           ) : (
-            <tr className="ov-empty">
-              <td className="muted" colSpan={6}>
-                {emptyJobsText(model.phase)}
-              </td>
-            </tr>
+            <EmptyRow span={6} className="ov-empty">
+              {emptyJobsText(model.phase)}
+            </EmptyRow>
           )}
         </tbody>
       </table>

@@ -9,7 +9,7 @@ import { phaseStatus } from '../core/status';
 import { toggleDiri } from '../core/store';
 import { flag } from '../components/attrs';
 import { CheckIcon } from '../components/icons';
-import { Beams, CaptionRow, StatusSquare, Tag, WorkWave } from '../components/primitives';
+import { Beams, CaptionRow, PhaseTag, WorkWave } from '../components/primitives';
 import { hasRemedies, Remedies } from '../components/Remedies';
 import {
   calloutFor,
@@ -42,10 +42,7 @@ export function StateLine() {
   const on = isDiriOn(phase);
   return (
     <div className="cx-state">
-      <Tag tone={status.tone}>
-        <StatusSquare tone={status.mark ?? status.tone} pulse={status.pulse} />
-        {status.short}
-      </Tag>
+      <PhaseTag phase={phase} word="short" />
       <button
         type="button"
         className="switch"
