@@ -8,10 +8,6 @@
 namespace zu::gtk {
 namespace {
 
-WindowLabel label_of(gpointer object) {
-  return static_cast<WindowLabel>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), "zu-label")));
-}
-
 // "Name=1,Other=0" (a bare name turns it on) applied to `settings`.
 void switch_features(WebKitSettings* settings, std::string_view wanted) {
   if (wanted.empty()) return;

@@ -42,6 +42,11 @@ struct Options {
   bool bench = false;
 };
 
+// The window a GTK window or web view belongs to, as tagged when it was made.
+inline WindowLabel label_of(gpointer object) {
+  return static_cast<WindowLabel>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), "zu-label")));
+}
+
 // Gives every window of the process the app's icon: by theme name where it is installed,
 // drawn otherwise (gtk_windows.cpp).
 void set_default_window_icon(const Mark& mark);

@@ -32,10 +32,6 @@ Monitor monitor_of(GdkMonitor* monitor) {
   return {physical(geometry), physical(work), s};
 }
 
-WindowLabel label_of(gpointer object) {
-  return static_cast<WindowLabel>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), "zu-label")));
-}
-
 }  // namespace
 
 void set_default_window_icon(const Mark& mark) {
