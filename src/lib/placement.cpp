@@ -13,13 +13,64 @@ constexpr double panel_reach = 60.0;
 constexpr double gap = 6.0;
 constexpr double fallback_inset = 8.0;
 
+// A tray that reports only the pointer's position (a notifier item's host) gives a
+// zero-size rectangle. The popover then goes beside the panel the point lies in: the
+// monitor's work area leaves the panel out, so the point's side of it tells which edge
+// the panel is on, and the popover keeps 6 points from that edge of the work area.
+// Where the work area leaves nothing out (a panel without a strut), the point itself
+// stands for the icon, outside the popover.
+std::optional<Placement> place_at_point(const TrayRect& tray, double popover_height, Platform& platform) {
+  const Rect& r = tray.rect;
+  const auto first = platform.monitor_at(r.x, r.y);
+  if (!first) return std::nullopt;
+  const double f = tray.physical ? 1.0 : first->scale;
+  const double px = r.x * f, py = r.y * f;
+  const auto m = platform.monitor_at(px, py);
+  if (!m) return std::nullopt;
+  const double s = m->scale > 0 ? m->scale : 1;
+  const double w = popover_width * s, h = popover_height * s, g = gap * s;
+  const Rect& wa = m->work_area;
+  const Rect& b = m->bounds;
+  const auto across = [&] { return clamp_low(px - w / 2, wa.x + g, wa.x + wa.width - w - g); };
+  const auto along = [&] { return clamp_low(py - h / 2, wa.y + g, wa.y + wa.height - h - g); };
+
+  double x = 0, y = 0;
+  bool above = false;
+  if (py < wa.y) {  // a panel at the top
+    x = across();
+    y = wa.y + g;
+  } else if (py >= wa.y + wa.height) {  // at the bottom
+    x = across();
+    y = wa.y + wa.height - g - h;
+    above = true;
+  } else if (px < wa.x) {  // on the left
+    x = wa.x + g;
+    y = along();
+  } else if (px >= wa.x + wa.width) {  // on the right
+    x = wa.x + wa.width - g - w;
+    y = along();
+  } else if (py - b.y <= panel_reach * s) {  // no strut: near the top edge
+    x = clamp_low(px - w / 2, b.x + g, b.x + b.width - w - g);
+    y = py + g;
+  } else if (b.y + b.height - py <= panel_reach * s) {  // near the bottom edge
+    x = clamp_low(px - w / 2, b.x + g, b.x + b.width - w - g);
+    y = std::max(b.y, py - g - h);
+    above = true;
+  } else {
+    return std::nullopt;
+  }
+  return Placement{Rect{x / s, y / s, popover_width, popover_height}, true, above};
+}
+
 }  // namespace
 
 Placement place_popover_frame(const std::optional<TrayRect>& tray, double popover_height, Platform& platform) {
   double x = 0, y = 0, k = 1;
   bool anchored = false, above = false;
 
-  if (tray) {
+  if (tray && tray->rect.width <= 0 && tray->rect.height <= 0) {
+    if (auto placed = place_at_point(*tray, popover_height, platform)) return *placed;
+  } else if (tray) {
     const Rect& r = tray->rect;
     if (const auto first = platform.monitor_at(r.x, r.y)) {
       const double s = first->scale;

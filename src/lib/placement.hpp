@@ -2,8 +2,9 @@
 
 // Where the popover goes: 360 points wide and as tall as its page asked, 6 points
 // below the tray icon (or above it, for a panel at the bottom of the screen), kept on
-// the icon's monitor; at the top-right of the primary work area when the icon's place
-// is unknown.
+// the icon's monitor; beside the panel, inside the work area, when the tray gives only
+// the pointer's position; at the top-right of the primary work area when the icon's
+// place is unknown.
 
 #include <optional>
 

@@ -94,5 +94,96 @@ TEST(IconTarget, SitsTenPointsAboveThePopover) {
   EXPECT_EQ(icon_target({1000, 40, 360, 560}, false), (Rect{1324, 14, 24, 16}));
 }
 
+
+// A tray that gives only the pointer's position: the popover goes beside the panel.
+struct PointCase {
+  const char* name;
+  std::vector<Monitor> monitors;
+  Rect point;  // zero size
+  bool physical;
+  Rect expected;  // logical points
+  bool above;
+};
+
+class PlacementFromAPoint : public AppTest, public testing::WithParamInterface<PointCase> {};
+
+TEST_P(PlacementFromAPoint, SitsBesideThePanelInsideTheWorkArea) {
+  const PointCase& c = GetParam();
+  fake.monitors = c.monitors;
+  start();
+  const auto placed = place_popover_frame(TrayRect{c.point, c.physical}, 560, fake);
+  ASSERT_TRUE(placed.frame);
+  EXPECT_EQ(*placed.frame, c.expected);
+  EXPECT_TRUE(placed.anchored);
+  EXPECT_EQ(placed.above, c.above);
+  // the point (the icon under the pointer) stays uncovered
+  const auto m = fake.monitor_at(c.point.x * (c.physical ? 1 : c.monitors[0].scale),
+                                 c.point.y * (c.physical ? 1 : c.monitors[0].scale));
+  ASSERT_TRUE(m);
+  const double s = m->scale, px = c.point.x * (c.physical ? 1 : s), py = c.point.y * (c.physical ? 1 : s);
+  const Rect& f = *placed.frame;
+  EXPECT_FALSE(px >= f.x * s && px <= (f.x + f.width) * s && py >= f.y * s && py <= (f.y + f.height) * s);
+  // and the popover lies inside the work area
+  const Rect& wa = m->work_area;
+  EXPECT_GE(f.x * s, wa.x);
+  EXPECT_GE(f.y * s, wa.y);
+  EXPECT_LE((f.x + f.width) * s, wa.x + wa.width);
+  EXPECT_LE((f.y + f.height) * s, wa.y + wa.height);
+}
+
+const Monitor full_hd{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1};
+Monitor with_work_area(Monitor m, Rect work_area) {
+  m.work_area = work_area;
+  return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, PlacementFromAPoint,
+    testing::Values(
+        PointCase{"TopPanelRightEnd", {with_work_area(full_hd, {0, 31, 1920, 1049})}, {1900, 15, 0, 0}, false,
+                  {1554, 37, 360, 560}, false},
+        PointCase{"TopPanelMiddle", {with_work_area(full_hd, {0, 31, 1920, 1049})}, {960, 15, 0, 0}, false,
+                  {780, 37, 360, 560}, false},
+        PointCase{"TopPanelLeftEnd", {with_work_area(full_hd, {0, 31, 1920, 1049})}, {10, 15, 0, 0}, false,
+                  {6, 37, 360, 560}, false},
+        PointCase{"BottomPanelRightEnd", {with_work_area(full_hd, {0, 0, 1920, 1049})}, {1900, 1065, 0, 0}, false,
+                  {1554, 1049 - 6 - 560, 360, 560}, true},
+        PointCase{"BottomPanelLeftEnd", {with_work_area(full_hd, {0, 0, 1920, 1049})}, {3, 1079, 0, 0}, false,
+                  {6, 1049 - 6 - 560, 360, 560}, true},
+        PointCase{"LeftPanelBottom", {with_work_area(full_hd, {40, 0, 1880, 1080})}, {20, 1060, 0, 0}, false,
+                  {46, 1080 - 6 - 560, 360, 560}, false},
+        PointCase{"LeftPanelMiddle", {with_work_area(full_hd, {40, 0, 1880, 1080})}, {20, 540, 0, 0}, false,
+                  {46, 260, 360, 560}, false},
+        PointCase{"LeftPanelTop", {with_work_area(full_hd, {40, 0, 1880, 1080})}, {20, 10, 0, 0}, false,
+                  {46, 6, 360, 560}, false},
+        PointCase{"RightPanelMiddle", {with_work_area(full_hd, {0, 0, 1880, 1080})}, {1900, 540, 0, 0}, false,
+                  {1880 - 6 - 360, 260, 360, 560}, false},
+        PointCase{"ScaleTwoLogicalPoint", {Monitor{{0, 0, 2880, 1800}, {0, 62, 2880, 1738}, 2}}, {1430, 15, 0, 0},
+                  false, {1074, 37, 360, 560}, false},
+        PointCase{"ScaleTwoPhysicalPoint", {Monitor{{0, 0, 2880, 1800}, {0, 62, 2880, 1738}, 2}}, {2860, 30, 0, 0},
+                  true, {1074, 37, 360, 560}, false},
+        PointCase{"ScaleTwoBottomMiddle", {Monitor{{0, 0, 2880, 1800}, {0, 0, 2880, 1738}, 2}}, {720, 890, 0, 0},
+                  false, {540, (1738 - 12 - 1120) / 2.0, 360, 560}, true},
+        PointCase{"SecondMonitorLeftEnd",
+                  {with_work_area(full_hd, {0, 0, 1920, 1049}), Monitor{{1920, 0, 1280, 1024}, {1920, 31, 1280, 993}, 1}},
+                  {1930, 10, 0, 0}, false, {1926, 37, 360, 560}, false},
+        PointCase{"SecondMonitorRightEnd",
+                  {with_work_area(full_hd, {0, 0, 1920, 1049}), Monitor{{1920, 0, 1280, 1024}, {1920, 31, 1280, 993}, 1}},
+                  {3190, 10, 0, 0}, false, {3200 - 6 - 360, 37, 360, 560}, false},
+        PointCase{"FirstMonitorBottomPanel",
+                  {with_work_area(full_hd, {0, 0, 1920, 1049}), Monitor{{1920, 0, 1280, 1024}, {1920, 31, 1280, 993}, 1}},
+                  {1910, 1070, 0, 0}, false, {1554, 483, 360, 560}, true},
+        PointCase{"NoStrutTop", {full_hd}, {960, 15, 0, 0}, false, {780, 21, 360, 560}, false},
+        PointCase{"NoStrutBottom", {full_hd}, {960, 1070, 0, 0}, false, {780, 1070 - 6 - 560, 360, 560}, true}),
+    [](const testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Placement, APointAwayFromEveryPanelFallsBackToTheTopRight) {
+  fake.monitors = {full_hd};
+  start();
+  const auto placed = place_popover_frame(TrayRect{{960, 540, 0, 0}, false}, 560, fake);
+  EXPECT_FALSE(placed.anchored);
+  EXPECT_EQ(placed.frame, (Rect{1920 - 360 - 8, 8, 360, 560}));
+}
+
 }  // namespace
 }  // namespace zu::test
