@@ -9,6 +9,7 @@ packages=(
   # the shell
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libbrotli-dev nlohmann-json3-dev
+  libgtk-layer-shell-dev libwayland-dev
   # its tests: unit tests, the browser suite, the desktop suite under Xvfb
   googletest libgtest-dev
   chromium
