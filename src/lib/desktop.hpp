@@ -130,6 +130,10 @@ class Platform {
   virtual void style_popover() = 0;
   // Whether the desktop asks for reduced motion.
   virtual bool prefers_reduced_motion() = 0;
+  // Whether windows go where the core puts them. Where they do not (Wayland, or a
+  // window manager that owns positions), a morph only fades: frame moves would fight
+  // the compositor and can leave a window unpainted.
+  virtual bool places_windows() = 0;
 
   // Pages. Runs `script` in every window's page, or in those of one label; `event` names
   // what it delivers (for timing lines and the tests).

@@ -16,7 +16,9 @@ constexpr std::chrono::milliseconds no_delay{0};
 
 }  // namespace
 
-bool Morph::reduce_motion() const { return shell_.force_reduce_motion || platform_.prefers_reduced_motion(); }
+bool Morph::reduce_motion() const {
+  return shell_.force_reduce_motion || platform_.prefers_reduced_motion() || !platform_.places_windows();
+}
 
 std::chrono::milliseconds Morph::scaled(std::chrono::milliseconds duration) const {
   return shell_.slow_motion ? duration * 10 : duration;

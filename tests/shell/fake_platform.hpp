@@ -55,6 +55,7 @@ class FakePlatform : public Platform {
   bool tray = false;
   std::string tooltip;
   bool reduced_motion = false;
+  bool windows_placed = true;
   std::optional<int> quit_status;
   std::vector<std::string> opened;
   std::vector<WindowSpec> created;
@@ -206,6 +207,7 @@ class FakePlatform : public Platform {
   }
   void style_popover() override { log.push_back("style popover"); }
   bool prefers_reduced_motion() override { return reduced_motion; }
+  bool places_windows() override { return windows_placed; }
 
   // Reads the event back out of the delivery script, as the page's bridge would.
   void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) override {

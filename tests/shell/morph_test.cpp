@@ -126,9 +126,13 @@ TEST_F(MorphTest, ExpandFramesFollowTheClockNotTheFrameCount) {
   EXPECT_EQ(fake.window(WindowLabel::main).frame, main_frame);
 }
 
-TEST_F(MorphTest, ReducedMotionCrossFadesWithoutMorphEvents) {
+// Reduced motion, and a desktop that does not put windows where they are asked to go
+// (Wayland; a compositor that owns positions), both take the fade path.
+class FadeOnly : public MorphTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FadeOnly, CrossFadesWithoutMorphEventsOrFrameMoves) {
   popover_up();
-  fake.reduced_motion = true;
+  (GetParam() ? fake.reduced_motion : fake.windows_placed) = GetParam();
   const auto t0 = fake.now();
   app.morph().expand(std::nullopt);
   fake.finish();
@@ -139,7 +143,18 @@ TEST_F(MorphTest, ReducedMotionCrossFadesWithoutMorphEvents) {
   EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
   EXPECT_EQ(since(t0, fake.alphas[WindowLabel::main].back().first), 120ms);
   EXPECT_FALSE(app.shell().busy);
+  // and back to the tray the same way
+  fake.frames.clear();
+  app.morph().collapse();
+  fake.finish();
+  EXPECT_TRUE(fake.frames[WindowLabel::main].empty());
+  EXPECT_FALSE(fake.window(WindowLabel::main).visible);
 }
+
+INSTANTIATE_TEST_SUITE_P(Morph, FadeOnly, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ReducedMotion" : "WindowsNotPlaced";
+                         });
 
 TEST_F(MorphTest, SlowMotionRunsTenTimesLonger) {
   fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};

@@ -1,10 +1,14 @@
 // The main loop, threads, and the application's start and stop.
 #include "platform/gtk/gtk_platform.hpp"
 
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
+#include <gtk-layer-shell/gtk-layer-shell.h>
 
 #include <cassert>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <system_error>
 
@@ -30,9 +34,11 @@ void drop_task(gpointer data) { delete static_cast<Task*>(data); }
 bool GtkPlatform::open_display(const Options& options, std::string* error) {
   g_set_prgname(std::string(wm_class).c_str());
   g_set_application_name(std::string(product_name).c_str());
-  // The popover is placed under the tray icon by absolute position, which only X11 allows
-  // an application: on a Wayland session the app runs through XWayland where it can.
-  gdk_set_allowed_backends("x11,wayland");
+  // The popover is placed under the tray icon by absolute position, which X11 allows an
+  // application and Wayland does not. A Wayland compositor with layer surfaces lets it
+  // sit by the panel natively; on any other (GNOME's) the app runs through XWayland.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  gdk_set_allowed_backends(wayland && *wayland && layer_shell_available() ? "wayland,x11" : "x11,wayland");
   if (!gtk_init_check(nullptr, nullptr)) {
     if (error) *error = "cannot open display";
     return false;
@@ -44,10 +50,19 @@ bool GtkPlatform::open_display(const Options& options, std::string* error) {
 
 GtkPlatform::GtkPlatform(Options options)
     : options_(std::move(options)),
-      application_(gtk_application_new(std::string(app_id).c_str(), G_APPLICATION_DEFAULT_FLAGS)) {}
+      application_(gtk_application_new(std::string(app_id).c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
+  GdkDisplay* display = gdk_display_get_default();
+  wayland_ = display && GDK_IS_WAYLAND_DISPLAY(display) && gtk_layer_is_supported();
+  // under XWayland the compositor decides where windows go, whatever we ask
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  places_windows_ = display && GDK_IS_X11_DISPLAY(display) && !(wayland && *wayland);
+}
 
 GtkPlatform::~GtkPlatform() {
   signals_.disconnect_all();
+  for (guint* source : {&tray_fallback_, &grab_retry_})
+    if (*source) g_source_remove(std::exchange(*source, 0));
+  if (menu_anchor_) gtk_widget_destroy(menu_anchor_);
   if (tray_menu_) gtk_widget_destroy(tray_menu_);
 }
 

@@ -86,6 +86,7 @@ class GtkPlatform final : public Platform {
   void set_traffic_lights_hidden(WindowLabel, bool) override {}  // the window manager draws them here
   void style_popover() override;
   bool prefers_reduced_motion() override;
+  bool places_windows() override { return places_windows_; }
 
   void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) override;
   bool open_url(const std::string& url) override;
@@ -144,6 +145,17 @@ class GtkPlatform final : public Platform {
   void tray_event(TrayEvent event);
   bool create_status_icon(std::string* error);
   bool create_notifier_item(GDBusConnection* bus, const std::vector<MenuItem>& menu, std::string* error);
+  bool show_status_icon(bool shown, std::string* error);
+  void watcher_changed(bool present);
+  void popup_menu_at(int x, int y);
+
+  // gtk_layer.cpp: the popover as a layer surface, on a Wayland compositor that has them
+  static bool layer_shell_available();
+  void layer_init(GtkWindow* window, bool popover);
+  void layer_place(GtkWindow* window, const Rect& frame, bool popover);
+  // The popover takes the pointer while it shows, so that a press anywhere else hides it
+  // (on X11; on Wayland the compositor hands its focus away instead).
+  void grab_pointer(GtkWidget* popover, int tries_left);
 
   Options options_;
   std::thread::id main_thread_ = std::this_thread::get_id();
@@ -158,9 +170,16 @@ class GtkPlatform final : public Platform {
   std::map<WindowLabel, Window> windows_;
   bool idle_load_queued_ = false;
 
+  bool wayland_ = false;         // a Wayland display, whose compositor has layer surfaces
+  bool places_windows_ = true;   // false where the compositor owns window positions
+
   std::unique_ptr<SniTray> notifier_item_;
-  Ref<GtkStatusIcon> status_icon_;
-  GtkWidget* tray_menu_ = nullptr;  // destroyed with the platform
+  Ref<GtkStatusIcon> status_icon_;  // the XEmbed icon, shown while no watcher is on the bus
+  guint tray_fallback_ = 0;         // the XEmbed icon's return, a second after the watcher left
+  std::string tooltip_;
+  GtkWidget* tray_menu_ = nullptr;    // destroyed with the platform
+  GtkWidget* menu_anchor_ = nullptr;  // where the menu opens for a host that asks at a point
+  guint grab_retry_ = 0;
 };
 
 }  // namespace zu::gtk

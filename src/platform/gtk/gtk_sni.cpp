@@ -22,7 +22,10 @@ constexpr const char* introspection = R"XML(<node>
     <property name="IconThemePath" type="s" access="read"/>
     <property name="IconPixmap" type="a(iiay)" access="read"/>
     <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
     <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
     <property name="Menu" type="o" access="read"/>
@@ -121,13 +124,20 @@ bool SniTray::start(const std::vector<MenuItem>& menu, const std::string& icon_n
   service_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
   name_id_ = g_bus_own_name_on_connection(bus_, service_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, this,
                                           nullptr);
-  // register now, and again whenever a watcher (re)appears
+  // register now, and again whenever a watcher (re)appears: a panel restarted, or one
+  // that started after the app (the login race)
   watcher_id_ = g_bus_watch_name_on_connection(
       bus_, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
       +[](GDBusConnection*, const char*, const char*, gpointer self) {
-        static_cast<SniTray*>(self)->register_with_watcher();
+        auto* tray = static_cast<SniTray*>(self);
+        tray->register_with_watcher();
+        if (tray->hooks_.watcher) tray->hooks_.watcher(true);
       },
-      nullptr, this, nullptr);
+      +[](GDBusConnection*, const char*, gpointer self) {
+        auto* tray = static_cast<SniTray*>(self);
+        if (tray->hooks_.watcher) tray->hooks_.watcher(false);
+      },
+      this, nullptr);
   return true;
 }
 
@@ -157,7 +167,8 @@ void SniTray::on_method(GDBusConnection*, const char*, const char*, const char*,
   if (name == "Activate" || name == "ContextMenu" || name == "SecondaryActivate") {
     gint32 x = 0, y = 0;
     g_variant_get(parameters, "(ii)", &x, &y);
-    if (name == "Activate" && tray->hooks_.activate) tray->hooks_.activate(x, y);
+    // a middle click does what a left click does
+    if (name != "ContextMenu" && tray->hooks_.activate) tray->hooks_.activate(x, y);
     if (name == "ContextMenu" && tray->hooks_.context_menu) tray->hooks_.context_menu(x, y);
   } else if (name == "Scroll") {
     gint32 delta = 0;
@@ -180,7 +191,10 @@ GVariant* SniTray::on_property(GDBusConnection*, const char*, const char*, const
   if (name == "IconName") return g_variant_new_string(tray->icon_name_.c_str());
   if (name == "IconThemePath") return g_variant_new_string(tray->icon_theme_path_.c_str());
   if (name == "IconPixmap") return g_variant_ref(tray->pixmap_);
-  if (name == "OverlayIconName" || name == "AttentionIconName") return g_variant_new_string("");
+  if (name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName")
+    return g_variant_new_string("");
+  if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap")
+    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
   if (name == "ToolTip") return tray->tooltip_value();
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   if (name == "Menu") return g_variant_new_object_path(menu_path);

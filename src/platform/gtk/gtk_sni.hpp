@@ -2,7 +2,9 @@
 
 // The tray icon as a StatusNotifierItem on the session bus, for the panels that host
 // those (most current ones): the host reports a primary click as Activate(x, y) and
-// shows the menu, which is exported with the dbusmenu protocol.
+// shows the menu, which is exported with the dbusmenu protocol; hosts without dbusmenu
+// call ContextMenu(x, y) instead. The item stays exported for the whole run and is
+// registered with every watcher that comes onto the bus.
 
 #include <gio/gio.h>
 #include <libdbusmenu-glib/server.h>
@@ -22,6 +24,8 @@ class SniTray {
     std::function<void(int x, int y)> context_menu;
     std::function<void(const std::string& id)> menu;
     std::function<void(int delta)> scroll;
+    // a watcher came onto the bus (the item is registered with it) or left it
+    std::function<void(bool present)> watcher;
   };
 
   // Whether a StatusNotifierWatcher is on the bus to take an item.

@@ -95,22 +95,25 @@ bool GtkPlatform::create_tray(const std::vector<MenuItem>& menu, std::string* er
   assert_main_thread();
   tray_menu_ = build_menu(menu);
   g_object_ref_sink(tray_menu_);
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  const bool notifier = bus && SniTray::watcher_present(bus);
-  const bool created = notifier ? create_notifier_item(bus, menu, error) : create_status_icon(error);
-  if (bus) g_object_unref(bus);
-  if (created) set_tray_tooltip(std::string(product_name));
-  return created;
+  tooltip_ = std::string(product_name);
+  // The item is exported for the whole run, whether a watcher is there yet or not; the
+  // XEmbed icon stands in only while no watcher is on the bus, so there is never a second.
+  Ref<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (bus && !create_notifier_item(bus.get(), menu, error)) notifier_item_.reset();
+  const bool hosted = bus && notifier_item_ && SniTray::watcher_present(bus.get());
+  if (!hosted && !show_status_icon(true, error)) return false;
+  return true;
 }
 
 bool GtkPlatform::create_notifier_item(GDBusConnection* bus, const std::vector<MenuItem>& menu, std::string* error) {
   SniTray::Hooks hooks;
   // the host gives a point, not a rectangle: a zero-size one there, in logical points
   hooks.activate = [this](int x, int y) {
-    tray_event({TrayEvent::Kind::click, TrayEvent::Button::primary, true,
-                TrayRect{Rect{double(x), double(y), 0, 0}, false}});
+    TrayEvent event;
+    event.rect = TrayRect{Rect{double(x), double(y), 0, 0}, false};
+    tray_event(event);
   };
-  hooks.context_menu = [this](int, int) { gtk_menu_popup_at_pointer(GTK_MENU(tray_menu_), nullptr); };
+  hooks.context_menu = [this](int x, int y) { popup_menu_at(x, y); };
   hooks.menu = [this](const std::string& id) { events().on_menu(id); };
   hooks.scroll = [this](int delta) {
     TrayEvent event;
@@ -118,9 +121,64 @@ bool GtkPlatform::create_notifier_item(GDBusConnection* bus, const std::vector<M
     event.delta = delta;
     tray_event(event);
   };
+  hooks.watcher = [this](bool present) { watcher_changed(present); };
   notifier_item_ = std::make_unique<SniTray>(bus, std::move(hooks));
-  return notifier_item_->start(menu, symbolic_name, write_symbolic_icon(options_.cache_dir, mark_svg_path),
-                               mark_pixmap(options_.mark), error);
+  if (!notifier_item_->start(menu, symbolic_name, write_symbolic_icon(options_.cache_dir, mark_svg_path),
+                             mark_pixmap(options_.mark), error))
+    return false;
+  notifier_item_->set_tooltip(tooltip_);
+  return true;
+}
+
+void GtkPlatform::watcher_changed(bool present) {
+  if (tray_fallback_) g_source_remove(std::exchange(tray_fallback_, 0));
+  if (present) {
+    show_status_icon(false, nullptr);
+    return;
+  }
+  // a panel that restarts is back within a moment: the XEmbed icon returns only when
+  // no watcher has come back after a second
+  tray_fallback_ = g_timeout_add(1000, +[](gpointer self) -> gboolean {
+    auto* platform = static_cast<GtkPlatform*>(self);
+    platform->tray_fallback_ = 0;
+    platform->show_status_icon(true, nullptr);
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+bool GtkPlatform::show_status_icon(bool shown, std::string* error) {
+  if (!shown) {
+    if (status_icon_) gtk_status_icon_set_visible(status_icon_.get(), FALSE);
+    return true;
+  }
+  if (!status_icon_ && !create_status_icon(error)) return false;
+  gtk_status_icon_set_tooltip_text(status_icon_.get(), tooltip_.c_str());
+  return true;
+}
+
+void GtkPlatform::popup_menu_at(int x, int y) {
+  // A host without a menu of its own asks for ours at a point, with no click of ours to
+  // open it from: the menu opens from a one-pixel window the app puts there.
+  if (!menu_anchor_) {
+    menu_anchor_ = gtk_window_new(wayland_ ? GTK_WINDOW_TOPLEVEL : GTK_WINDOW_POPUP);
+    g_object_ref_sink(menu_anchor_);
+    gtk_window_set_decorated(GTK_WINDOW(menu_anchor_), FALSE);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(menu_anchor_), TRUE);
+    gtk_window_set_default_size(GTK_WINDOW(menu_anchor_), 1, 1);
+    if (wayland_) layer_init(GTK_WINDOW(menu_anchor_), false);
+    signals_.connect(tray_menu_, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer self) {
+                       auto* platform = static_cast<GtkPlatform*>(self);
+                       if (platform->menu_anchor_) gtk_widget_hide(platform->menu_anchor_);
+                     }),
+                     this);
+  }
+  if (wayland_)
+    layer_place(GTK_WINDOW(menu_anchor_), Rect{double(x), double(y), 1, 1}, false);
+  else
+    gtk_window_move(GTK_WINDOW(menu_anchor_), x, y);
+  gtk_widget_show(menu_anchor_);
+  gtk_menu_popup_at_widget(GTK_MENU(tray_menu_), menu_anchor_, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                           nullptr);
 }
 
 bool GtkPlatform::create_status_icon(std::string* error) {
@@ -145,6 +203,10 @@ bool GtkPlatform::create_status_icon(std::string* error) {
                                        : TrayEvent::Button::middle;
     tray.released = event->type == GDK_BUTTON_RELEASE;
     tray.rect = status_icon_rect(icon);
+    // While the popover shows it holds the pointer, and a press outside it is a click
+    // away; the icon is outside it too (the release then finds it hidden moments ago).
+    if (!tray.released && platform->visible(WindowLabel::tray).value_or(false))
+      platform->events().on_focus_lost(WindowLabel::tray);
     platform->tray_event(tray);
     // the menu opens on a secondary press, never on a primary click
     if (tray.button == TrayEvent::Button::secondary && event->type == GDK_BUTTON_PRESS)
@@ -163,20 +225,21 @@ bool GtkPlatform::create_status_icon(std::string* error) {
                      return TRUE;
                    }),
                    this);
-  gtk_status_icon_set_visible(status_icon_.get(), TRUE);
   return true;
 }
 
 bool GtkPlatform::has_tray() const { return notifier_item_ || status_icon_; }
 
 void GtkPlatform::set_tray_tooltip(const std::string& text) {
+  tooltip_ = text;
   // plain text: a label with markup characters stays as it is
   if (status_icon_) gtk_status_icon_set_tooltip_text(status_icon_.get(), text.c_str());
   if (notifier_item_) notifier_item_->set_tooltip(text);
 }
 
 std::optional<TrayRect> GtkPlatform::tray_rect() {
-  return status_icon_ ? status_icon_rect(status_icon_.get()) : std::nullopt;
+  if (!status_icon_ || !gtk_status_icon_get_visible(status_icon_.get())) return std::nullopt;
+  return status_icon_rect(status_icon_.get());
 }
 
 void GtkPlatform::tray_event(TrayEvent event) {

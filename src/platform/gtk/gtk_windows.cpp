@@ -69,6 +69,7 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
   }
   if (windows_.empty()) watch_monitors();
   GtkWindow* window = GTK_WINDOW(widget);
+  if (wayland_ && spec.label == WindowLabel::tray) layer_init(window, true);
   gtk_window_set_title(window, spec.title.c_str());
   gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
   gtk_window_set_decorated(window, spec.decorated);
@@ -100,12 +101,52 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
                        return TRUE;
                      }),
                      this);
-  if (spec.label == WindowLabel::tray)
+  if (spec.label == WindowLabel::tray) {
     signals_.connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget* left, GdkEvent*, gpointer self) -> gboolean {
                        static_cast<GtkPlatform*>(self)->events().on_focus_lost(label_of(left));
                        return FALSE;
                      }),
                      this);
+    // Panels take no focus, and some window managers move none on a click on the desktop:
+    // the popover holds the pointer while it shows, and a press outside it is a click away.
+    if (!wayland_) {
+      gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK);
+      signals_.connect(window, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer self) -> gboolean {
+                         static_cast<GtkPlatform*>(self)->grab_pointer(shown, 20);
+                         return FALSE;
+                       }),
+                       this);
+      signals_.connect(window, "unmap-event", G_CALLBACK(+[](GtkWidget* hidden, GdkEvent*, gpointer self) -> gboolean {
+                         auto* platform = static_cast<GtkPlatform*>(self);
+                         if (platform->grab_retry_) g_source_remove(std::exchange(platform->grab_retry_, 0));
+                         gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(hidden)));
+                         return FALSE;
+                       }),
+                       this);
+      signals_.connect(window, "button-press-event",
+                       G_CALLBACK(+[](GtkWidget* popover, GdkEventButton* event, gpointer self) -> gboolean {
+                         // the press may be reported on another of our windows (the icon): by the screen
+                         int x = 0;
+                         int y = 0;
+                         gdk_window_get_origin(gtk_widget_get_window(popover), &x, &y);
+                         const bool outside = event->x_root < x || event->y_root < y ||
+                                              event->x_root >= x + gtk_widget_get_allocated_width(popover) ||
+                                              event->y_root >= y + gtk_widget_get_allocated_height(popover);
+                         if (!outside) return FALSE;
+                         auto* platform = static_cast<GtkPlatform*>(self);
+                         // a press on the tray icon is the icon's click as well: it closes the popover
+                         if (const auto icon = platform->tray_rect()) {
+                           const Rect& r = icon->rect;
+                           if (event->x_root >= r.x && event->x_root < r.x + r.width && event->y_root >= r.y &&
+                               event->y_root < r.y + r.height)
+                             platform->bench("tray-click");
+                         }
+                         platform->events().on_focus_lost(label_of(popover));
+                         return TRUE;
+                       }),
+                       this);
+    }
+  }
 
   Window& created = windows_[spec.label] = Window{window, view, spec.min_size, false, std::nullopt, std::nullopt,
                                                   !spec.resizable, options_.base_url + spec.path, false, false};
@@ -127,6 +168,31 @@ void GtkPlatform::watch_monitors() {
   const auto changed = G_CALLBACK(+[](GObject*, gpointer self) { static_cast<GtkPlatform*>(self)->events().on_monitors_changed(); });
   signals_.connect(screen, "monitors-changed", changed, this);
   signals_.connect(screen, "size-changed", changed, this);
+}
+
+void GtkPlatform::grab_pointer(GtkWidget* popover, int tries_left) {
+  GdkWindow* window = gtk_widget_get_window(popover);
+  if (!window || !gtk_widget_get_mapped(popover)) return;
+  const GdkGrabStatus status = gdk_seat_grab(gdk_display_get_default_seat(gtk_widget_get_display(popover)), window,
+                                             GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr);
+  // another client may still hold the pointer for a moment (the panel, for the click
+  // that opened the popover): try again shortly
+  if (status == GDK_GRAB_SUCCESS || tries_left <= 0) return;
+  if (grab_retry_) g_source_remove(grab_retry_);
+  struct Retry {
+    GtkPlatform* platform;
+    GtkWidget* popover;
+    int tries_left;
+  };
+  grab_retry_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 50,
+      +[](gpointer data) -> gboolean {
+        auto* retry = static_cast<Retry*>(data);
+        retry->platform->grab_retry_ = 0;
+        retry->platform->grab_pointer(retry->popover, retry->tries_left);
+        return G_SOURCE_REMOVE;
+      },
+      new Retry{this, popover, tries_left - 1}, +[](gpointer data) { delete static_cast<Retry*>(data); });
 }
 
 bool GtkPlatform::has_window(WindowLabel label) const { return find(label) != nullptr; }
@@ -212,6 +278,14 @@ void GtkPlatform::set_frame(WindowLabel label, const Rect& rect) {
     }
   }
   w->placed = rect;
+  if (wayland_) {
+    // no positions on Wayland: the popover is a layer surface by the panel; the main
+    // window goes where the compositor puts it
+    if (label == WindowLabel::tray) layer_place(w->window, rect, true);
+    if (w->fixed_size) fix_size(w->window, width, height);
+    gtk_window_resize(w->window, width, height);
+    return;
+  }
   // GTK drops a move of a hidden window that was shown before: keep it for the next showing
   w->hidden_frame = gtk_widget_get_visible(GTK_WIDGET(w->window)) ? std::nullopt : std::optional<Rect>(rect);
   if (w->fixed_size) fix_size(w->window, width, height);
