@@ -5,7 +5,7 @@
 // process ends without cleaning up (an interrupt, a crash). Everything started here is stopped
 // here, by process group, and every wait is bounded.
 import { execFile, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chownSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -59,11 +59,12 @@ export async function poll(check, { timeout = 10_000, interval = 100, message = 
 
 /**
  * Runs a short command and answers its stdout; fails with its stderr. `env` is the command's
- * whole environment (this process's by default), so that a clean one stays clean.
+ * whole environment (this process's by default), so that a clean one stays clean; `user`
+ * ({ uid, gid }) runs it as another user.
  */
-export function run(command, args, { env = process.env, timeout = 10_000, encoding = 'utf8' } = {}) {
+export function run(command, args, { env = process.env, timeout = 10_000, encoding = 'utf8', user } = {}) {
   return new Promise((done, fail) => {
-    const options = { env, timeout, encoding, maxBuffer: 64 << 20, killSignal: 'SIGKILL' };
+    const options = { env, timeout, encoding, maxBuffer: 64 << 20, killSignal: 'SIGKILL', ...user };
     execFile(command, args, options, (error, stdout, stderr) => {
       if (error) {
         error.message = `${command} ${args.join(' ')}: ${error.message}\n${stderr}`;
@@ -128,9 +129,9 @@ export function removeTempDir(dir) {
 /**
  * XDG and home folders under `dir`, and a configuration for a private D-Bus session bus that
  * listens in `dir` and has no service folders, so it never starts anything of its own.
- * Starting and stopping the bus is the caller's.
+ * Starting and stopping the bus is the caller's. With `user`, `dir` and the folders are theirs.
  */
-function sessionFolders(dir) {
+function sessionFolders(dir, user) {
   const paths = {
     HOME: join(dir, 'home'),
     XDG_DATA_HOME: join(dir, 'data'),
@@ -139,6 +140,7 @@ function sessionFolders(dir) {
     XDG_RUNTIME_DIR: join(dir, 'runtime'),
   };
   for (const path of Object.values(paths)) mkdirSync(path, { mode: 0o700 });
+  if (user) for (const path of [dir, ...Object.values(paths)]) chownSync(path, user.uid, user.gid);
   const busConfig = join(dir, 'bus.conf');
   writeFileSync(
     busConfig,
@@ -188,16 +190,17 @@ function groupAlive(pgid) {
 /**
  * A program in its own process group, so that stopping it also ends the helpers it started
  * (WebKit's web and network processes among them). Its output is kept (stderr's last 64 KB);
- * `extraPipes` opens more pipes after stderr (fd 3 on).
+ * `extraPipes` opens more pipes after stderr (fd 3 on); `user` ({ uid, gid }) runs it as
+ * another user.
  */
 export class GroupProcess {
-  constructor(command, args, { env, cwd, extraPipes = 0 } = {}) {
+  constructor(command, args, { env, cwd, extraPipes = 0, user } = {}) {
     this.command = command;
     this.stdout = '';
     this.stderr = '';
     this.exit = null;
     const stdio = ['ignore', 'pipe', 'pipe', ...Array(extraPipes).fill('pipe')];
-    this.process = spawn(command, args, { env, cwd, stdio, detached: true });
+    this.process = spawn(command, args, { env, cwd, stdio, detached: true, ...user });
     this.pid = this.process.pid;
     if (this.pid !== undefined) live.add(this);
     this.process.stdout.setEncoding('utf8').on('data', (chunk) => {
@@ -388,19 +391,21 @@ export async function startPanel(desktop, session = null, config = '/etc/xdg/tin
 /**
  * A fresh session on the desktop: XDG and home folders in a new temporary folder, and a
  * private D-Bus session bus (the app's single-instance check lives on it) with no service
- * folders. `env` goes into the environment of everything started in it.
+ * folders. `env` goes into the environment of everything started in it. With `user`
+ * ({ uid, gid }) the session is another user's: its folders, its bus and what starts in it.
  */
-export async function startSession(desktop, env = {}) {
+export async function startSession(desktop, env = {}, { user } = {}) {
   const dir = tempDir('zu-session-');
-  const { paths, busConfig } = sessionFolders(dir);
+  const { paths, busConfig } = sessionFolders(dir, user);
   const bus = new GroupProcess('dbus-daemon', [`--config-file=${busConfig}`, '--nofork', '--print-address=1'], {
     env: cleanEnv({ HOME: paths.HOME }),
+    user,
   });
   try {
     const address = await firstLine(bus.process.stdout, bus, 10_000, 'dbus-daemon');
     if (!address.startsWith('unix:')) throw new Error(`dbus-daemon gave no bus address: ${address}`);
     const sessionEnv = cleanEnv({ ...paths, DISPLAY: desktop.display, DBUS_SESSION_BUS_ADDRESS: address, ...env });
-    return { dir, paths, bus, env: sessionEnv, procs: [] };
+    return { dir, paths, bus, env: sessionEnv, user, procs: [] };
   } catch (error) {
     await bus.stop();
     removeTempDir(dir);
@@ -429,7 +434,8 @@ export async function withSession(desktop, body, env) {
  * session's environment and `env` on top; the session stops it at the latest when it ends.
  */
 export function startInSession(session, command, args = [], { env = {}, Process = GroupProcess } = {}) {
-  const child = new Process(command, args, { env: { ...session.env, ...env }, cwd: session.paths.HOME });
+  const options = { env: { ...session.env, ...env }, cwd: session.paths.HOME, user: session.user };
+  const child = new Process(command, args, options);
   session.procs.push(child);
   return child;
 }

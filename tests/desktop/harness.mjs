@@ -107,6 +107,30 @@ export async function viewable(desktop, pid) {
   return (await appWindows(desktop, pid)).filter((w) => w.mapState === 'IsViewable');
 }
 
+const roles = new Map();
+
+/**
+ * The app's windows by what they are, each the windowInfo of the last one found or null:
+ * the tray icon (class zu-node), the popover (undecorated) and the main window.
+ */
+export async function windowsOf(desktop, app) {
+  const found = { main: null, popover: null, icon: null };
+  for (const window of await appWindows(desktop, app.pid)) {
+    // X reuses a gone client's window ids: the display and the process are part of the key
+    const key = `${desktop.display} ${app.pid} ${window.id}`;
+    let role = roles.get(key);
+    if (!role) {
+      const { WM_CLASS: cls } = await properties(desktop, window.id, ['WM_CLASS']);
+      // the popover is the one window without decorations
+      const motif = await x(desktop, 'xprop', ['-id', window.id, '_MOTIF_WM_HINTS']);
+      role = /"zu-node"/.test(cls ?? '') ? 'icon' : /= 0x2, 0x0, 0x0/.test(motif) ? 'popover' : 'main';
+      roles.set(key, role);
+    }
+    found[role] = window;
+  }
+  return found;
+}
+
 /** Polls until the process shows exactly `count` viewable windows and answers them. */
 export function waitViewable(desktop, app, count, message) {
   return poll(
@@ -335,7 +359,7 @@ export async function popupMenus(desktop, pid) {
  */
 export function busCall(session, dest, path, method, ...args) {
   const call = ['call', '--session', '--dest', dest, '--object-path', path, '--method', method, '--', ...args];
-  return run('gdbus', call.map(String), { env: session.env });
+  return run('gdbus', call.map(String), { env: session.env, user: session.user });
 }
 
 /** The pixels inside a rectangle whose colour is within `tolerance` of `rgb` on every channel. */

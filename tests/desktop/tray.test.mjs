@@ -9,7 +9,6 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  appWindows,
   binary,
   busCall,
   capture,
@@ -24,7 +23,6 @@ import {
   poll,
   popupMenus,
   pressKeys,
-  properties,
   savePng,
   screen,
   sessionFor,
@@ -38,6 +36,7 @@ import {
   waitForOutput,
   waitForTrayIcon,
   windowInfo,
+  windowsOf as windowsOfApp,
   x,
 } from './harness.mjs';
 
@@ -52,29 +51,8 @@ const orange = [0xff, 0x69, 0x00];
 
 // ---- the app's windows ----
 
-const roles = new Map();
-
-/**
- * The app's windows by what they are, each the windowInfo of the last one found or null:
- * the tray icon (class zu-node), the popover (undecorated) and the main window.
- */
-async function windowsOf(app) {
-  const found = { main: null, popover: null, icon: null };
-  for (const window of await appWindows(desktop, app.pid)) {
-    // X reuses a gone client's window ids: the process is part of the key
-    const key = `${app.pid} ${window.id}`;
-    let role = roles.get(key);
-    if (!role) {
-      const { WM_CLASS: cls } = await properties(desktop, window.id, ['WM_CLASS']);
-      // the popover is the one window without decorations
-      const motif = await x(desktop, 'xprop', ['-id', window.id, '_MOTIF_WM_HINTS']);
-      role = /"zu-node"/.test(cls ?? '') ? 'icon' : /= 0x2, 0x0, 0x0/.test(motif) ? 'popover' : 'main';
-      roles.set(key, role);
-    }
-    found[role] = window;
-  }
-  return found;
-}
+/** The app's windows by what they are: the tray icon, the popover and the main window. */
+const windowsOf = (app) => windowsOfApp(desktop, app);
 
 /** Polls until the app's window of `role` is in `mapState`; answers it. */
 function waitWindow(app, role, mapState, message, { timeout = 10_000, interval = 100 } = {}) {
