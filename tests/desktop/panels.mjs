@@ -1,0 +1,541 @@
+// Real panels, as the users of other desktops have them, each hosting the app's tray icon:
+// trayer (an XEmbed system tray), xfce4-panel with its status tray (StatusNotifierItems and
+// XEmbed icons; its settings come from xfconfd on the session bus), lxqt-panel with only its
+// status-notifier plugin, and swaybar in a headless sway (Wayland; its own notifier watcher).
+// Each host is opened on a screen that gives the same few things for X11 and for sway: its
+// pixels, a pointer, keys, the work area, the panel's rectangle and the popover's.
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  busCall,
+  click,
+  launch,
+  poll,
+  pressKeys,
+  properties,
+  run,
+  screen,
+  startInSession,
+  startSession,
+  stopSession,
+  windowInfo,
+  windowsOf,
+  x,
+} from './harness.mjs';
+import { WaylandPointer } from './wayland_pointer.mjs';
+
+export const panelSize = 30;
+/** The colour sway paints behind everything, so that whatever else shows stands out. */
+const swayBackground = [0x3a, 0x6e, 0xa5];
+
+// ---- pixels ----
+
+/** A screen area's pixels: { x, y, width, height, rgb } with 3 bytes a pixel, at screen offsets. */
+function image(rect, rgb) {
+  if (rgb.length !== rect.width * rect.height * 3) {
+    throw new Error(`${rgb.length} bytes for a ${rect.width}×${rect.height} capture`);
+  }
+  return { ...rect, rgb };
+}
+
+const colourAt = (shot, px, py) => {
+  const i = ((py - shot.y) * shot.width + (px - shot.x)) * 3;
+  return [shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]];
+};
+const near = (a, b, tolerance) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+
+/** The colour most pixels of a capture have. */
+function commonest(shot) {
+  const counts = new Map();
+  for (let i = 0; i < shot.rgb.length; i += 3) {
+    const key = (shot.rgb[i] << 16) | (shot.rgb[i + 1] << 8) | shot.rgb[i + 2];
+    counts.set(key, (counts.get(key) ?? 0) + 1);
+  }
+  const [key] = [...counts].reduce((best, entry) => (entry[1] > best[1] ? entry : best));
+  return [key >> 16, (key >> 8) & 0xff, key & 0xff];
+}
+
+/**
+ * The bounding box of the pixels of a capture whose colour is not within `tolerance` of
+ * `background`, with their count; null if none. Pixels inside a rectangle of `skip` do not
+ * count, nor, with `lines`, those of a row that is mostly other (a horizontal panel's border).
+ */
+export function boxOfOthers(shot, background, { tolerance = 40, skip = [], lines = false } = {}) {
+  const other = (px, py) =>
+    !near(colourAt(shot, px, py), background, tolerance) && !skip.some((r) => contains(r, px, py));
+  let [left, top, right, bottom, count] = [Infinity, Infinity, -Infinity, -Infinity, 0];
+  for (let py = shot.y; py < shot.y + shot.height; py++) {
+    const row = [];
+    for (let px = shot.x; px < shot.x + shot.width; px++) if (other(px, py)) row.push(px);
+    if (lines && row.length > shot.width / 2) continue;
+    for (const px of row) {
+      [left, top, right, bottom] = [Math.min(left, px), Math.min(top, py), Math.max(right, px), Math.max(bottom, py)];
+      count++;
+    }
+  }
+  return count ? { x: left, y: top, width: right - left + 1, height: bottom - top + 1, count } : null;
+}
+
+export const contains = (r, px, py) => px >= r.x && px < r.x + r.width && py >= r.y && py < r.y + r.height;
+export const overlaps = (a, b) =>
+  a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+export const centre = (r) => [r.x + Math.floor(r.width / 2), r.y + Math.floor(r.height / 2)];
+export const describe = (r) => (r ? `${r.x},${r.y} ${r.width}×${r.height}` : 'none');
+
+/** Where in a panel its tray shows: the panel's right half (every host here puts it at the right). */
+const trayArea = (panel) => ({ ...panel, x: panel.x + panel.width / 2, width: panel.width / 2 });
+
+/**
+ * The icon a StatusNotifierItem host drew: the other pixels in the panel's tray area, on the
+ * panel's own colour, if they make an icon's size (8 to 48 px each way, 30 pixels or more).
+ */
+function drawnIcon(shot) {
+  const box = boxOfOthers(shot, commonest(shot), { lines: true });
+  const sized = (n) => n >= 8 && n <= 48;
+  return box && box.count >= 30 && sized(box.width) && sized(box.height) ? box : null;
+}
+
+// ---- the notifier watcher ----
+
+const watcherName = 'org.kde.StatusNotifierWatcher';
+
+/** The items a StatusNotifierWatcher has registered, as it names them; [] while there is none. */
+async function registeredItems(session) {
+  const get = 'org.freedesktop.DBus.Properties.Get';
+  try {
+    const items = 'RegisteredStatusNotifierItems';
+    const reply = await busCall(session, watcherName, '/StatusNotifierWatcher', get, watcherName, items);
+    return [...reply.matchAll(/'([^']+)'/g)].map((m) => m[1]);
+  } catch {
+    return [];
+  }
+}
+
+/** Whether a name has an owner on the session's bus. */
+export async function nameOwned(session, name) {
+  const dbus = ['org.freedesktop.DBus', '/org/freedesktop/DBus'];
+  return (await busCall(session, ...dbus, 'org.freedesktop.DBus.NameHasOwner', name)).includes('true');
+}
+
+/** Whether the watcher lists an item of the app (items are named after the process that serves them). */
+const itemOf = (items, app) => items.some((item) => item.includes(`StatusNotifierItem-${app.pid}-`));
+
+// ---- X11: a private Xvfb desktop with openbox ----
+
+/** A property of the root window, as xprop prints its value. */
+async function rootProperty(desktop, name) {
+  const line = await x(desktop, 'xprop', ['-root', name]);
+  return /not found\.$/m.test(line) ? '' : line.slice(line.indexOf('=') + 1).trim();
+}
+
+/** The panel on an X11 desktop: the one window of the dock type that the window manager manages. */
+async function dockWindow(desktop) {
+  const list = await rootProperty(desktop, '_NET_CLIENT_LIST');
+  for (const id of list.match(/0x[0-9a-f]+/g) ?? []) {
+    const { _NET_WM_WINDOW_TYPE: type } = await properties(desktop, id, ['_NET_WM_WINDOW_TYPE']).catch(() => ({}));
+    if (type?.includes('_NET_WM_WINDOW_TYPE_DOCK')) {
+      const info = await windowInfo(desktop, id);
+      if (info.mapState === 'IsViewable') return info;
+    }
+  }
+  return null;
+}
+
+/** The app's XEmbed icon once a tray has embedded it (on screen), or null. */
+async function embeddedIcon(desktop, app) {
+  const search = ['search', '--all', '--pid', String(app.pid), '--classname', '^zu-node$'];
+  const found = await x(desktop, 'xdotool', search).catch((error) => (error.code === 1 ? '' : Promise.reject(error)));
+  for (const id of found.split('\n').filter(Boolean)) {
+    const info = await windowInfo(desktop, id).catch(() => null);
+    if (info?.mapState === 'IsViewable') return info;
+  }
+  return null;
+}
+
+/**
+ * What every screen shares: the session (its folders and bus) that the panel and the app run
+ * in, and the notifier item as a panel shows it.
+ */
+class Screen {
+  constructor(session, kind) {
+    Object.assign(this, { session, kind });
+  }
+
+  /** The items the notifier watcher on the session's bus has registered. */
+  items() {
+    return registeredItems(this.session);
+  }
+
+  /** The app's notifier item as the panel drew it: registered, and its pixels in the tray area. */
+  async drawnItem(app, panel) {
+    if (!panel || !itemOf(await this.items(), app)) return null;
+    const drawn = drawnIcon(await this.capture(trayArea(panel)));
+    return drawn && { ...drawn, protocol: 'StatusNotifierItem' };
+  }
+
+  launch(args) {
+    return launch(this.session, 'zu-rozi', args);
+  }
+
+  close() {
+    return stopSession(this.session);
+  }
+}
+
+/** A rectangle in whole pixels. */
+const whole = ({ x: left, y: top, width, height }) => ({
+  x: Math.round(left),
+  y: Math.round(top),
+  width: Math.round(width),
+  height: Math.round(height),
+});
+const wholeScreen = { x: 0, y: 0, ...screen };
+
+/** An X11 desktop: its pixels (import), xdotool's pointer and keys, the window manager's work area. */
+class X11Screen extends Screen {
+  constructor(desktop, session) {
+    super(session, 'X11');
+    this.desktop = desktop;
+  }
+
+  async capture(rect = wholeScreen) {
+    const r = whole(rect);
+    const crop = ['-crop', `${r.width}x${r.height}+${r.x}+${r.y}`, '+repage', '-depth', '8'];
+    return image(r, await x(this.desktop, 'import', ['-window', 'root', ...crop, 'rgb:-'], { encoding: 'buffer' }));
+  }
+
+  click(px, py, button = 1) {
+    return click(this.desktop, px, py, button);
+  }
+
+  keys(...names) {
+    return pressKeys(this.desktop, ...names);
+  }
+
+  async workArea() {
+    const [ax, ay, width, height] = (await rootProperty(this.desktop, '_NET_WORKAREA')).split(',').map(Number);
+    return { x: ax, y: ay, width, height };
+  }
+
+  panel() {
+    return dockWindow(this.desktop);
+  }
+
+  /** The popover (the app's undecorated window) while it is on screen, else null. */
+  async popover(app) {
+    const { popover } = await windowsOf(this.desktop, app);
+    return popover?.mapState === 'IsViewable' ? popover : null;
+  }
+
+  /** The app's icon in the panel: its embedded XEmbed window or its notifier item; never both. */
+  async icon(app, panel) {
+    const [embedded, item] = [await embeddedIcon(this.desktop, app), await this.drawnItem(app, panel)];
+    if (embedded && itemOf(await this.items(), app)) throw new Error('two icons: an XEmbed icon and a notifier item');
+    return embedded ? { ...embedded, protocol: 'XEmbed' } : item;
+  }
+}
+
+/** A panel program in an X11 session, restarted as a whole (its process group) when asked. */
+class X11Panel {
+  constructor(screen, command, args) {
+    Object.assign(this, { screen, command, args, process: null });
+  }
+
+  async start() {
+    this.process = startInSession(this.screen.session, this.command, this.args);
+    await poll(
+      async () => {
+        const { running, exit, stderr } = this.process;
+        if (!running) throw new Error(`${this.command} exited: ${JSON.stringify(exit)}\n${stderr}`);
+        return this.screen.panel();
+      },
+      { message: `the ${this.command} panel to come up` },
+    );
+  }
+
+  async stop() {
+    await this.process?.stop();
+    this.process = null;
+    await poll(async () => !(await this.screen.panel()), { message: `the ${this.command} panel to go` });
+  }
+}
+
+// ---- the X11 hosts ----
+
+const xfcePanelConfig = (edge) => `<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=${edge === 'top' ? 6 : 8};x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="${panelSize}"/>
+      <property name="icon-size" type="uint" value="22"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-2" type="string" value="systray"/>
+  </property>
+</channel>
+`;
+
+const lxqtPanelConfig = (edge) => `[General]
+__userfile__=true
+
+[panel1]
+plugins=spacer, statusnotifier
+position=${edge === 'top' ? 'Top' : 'Bottom'}
+desktop=0
+panelSize=${panelSize}
+iconSize=22
+width=100
+width-percent=true
+hidable=false
+
+[spacer]
+type=spacer
+expandable=true
+
+[statusnotifier]
+alignment=Right
+type=statusnotifier
+`;
+
+/** A program in the system's library folder for this architecture (/usr/lib/<triplet>/…). */
+function libexec(path) {
+  for (const dir of ['/usr/lib', ...readdirSync('/usr/lib').map((name) => join('/usr/lib', name))]) {
+    if (existsSync(join(dir, path))) return join(dir, path);
+  }
+  throw new Error(`${path} is in no folder of /usr/lib: is its package installed (tools/bootstrap.sh)?`);
+}
+
+/** Writes a file under the session's configuration folder. */
+function writeConfig(session, path, text) {
+  const file = join(session.paths.XDG_CONFIG_HOME, path);
+  mkdirSync(join(file, '..'), { recursive: true });
+  writeFileSync(file, text);
+}
+
+/** Opens an X11 host on the desktop: a session for it, made ready by `prepare`, and its panel. */
+async function openX11(host, desktop, edge) {
+  const on = new X11Screen(desktop, await startSession(desktop));
+  try {
+    await host.prepare?.(on.session, edge);
+    return { screen: on, panel: new X11Panel(on, host.command, host.args(edge)) };
+  } catch (error) {
+    await on.close();
+    throw error;
+  }
+}
+
+/**
+ * The hosts: `protocol` is the icon's form there (a host with a notifier watcher gets the
+ * notifier item); `open(desktop, edge)` answers { screen, panel } with the panel not yet started.
+ */
+export const hosts = [
+  {
+    name: 'trayer',
+    protocol: 'XEmbed',
+    command: 'trayer',
+    // across the whole edge, so that it has an empty part, with the icons at its right end
+    args: (edge) => [
+      ...['--edge', edge, '--align', 'right', '--widthtype', 'percent', '--width', '100'],
+      ...['--height', String(panelSize), '--SetDockType', 'true', '--SetPartialStrut', 'true'],
+      ...['--transparent', 'true', '--alpha', '0', '--tint', '0x303030', '--iconspacing', '4'],
+    ],
+  },
+  {
+    name: 'xfce4-panel',
+    protocol: 'StatusNotifierItem',
+    command: 'xfce4-panel',
+    args: () => ['--disable-wm-check'],
+    async prepare(session, edge) {
+      writeConfig(session, 'xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml', xfcePanelConfig(edge));
+      // the panel reads its settings from xfconfd on the session bus, which no bus here starts by itself
+      const xfconfd = startInSession(session, libexec('xfce4/xfconf/xfconfd'));
+      await poll(() => nameOwned(session, 'org.xfce.Xfconf'), { message: `xfconfd on the bus (${xfconfd.stderr})` });
+    },
+  },
+  {
+    name: 'lxqt-panel',
+    protocol: 'StatusNotifierItem',
+    command: 'lxqt-panel',
+    args: () => [],
+    prepare: (session, edge) => writeConfig(session, 'lxqt/panel.conf', lxqtPanelConfig(edge)),
+  },
+  {
+    name: 'swaybar',
+    protocol: 'StatusNotifierItem',
+    open: (desktop, edge) => openSway(edge),
+  },
+].map((host) => ({ open: (desktop, edge) => openX11(host, desktop, edge), ...host }));
+
+// ---- Wayland: a headless sway with swaybar ----
+
+/** sway will not run as root: then it, and the session it is in, run as nobody. */
+async function swayUser() {
+  if (process.getuid() !== 0) return undefined;
+  const id = async (flag) => Number((await run('id', [flag, 'nobody'])).trim());
+  return { uid: await id('-u'), gid: await id('-g') };
+}
+
+const hex = (rgb) => `#${rgb.map((c) => c.toString(16).padStart(2, '0')).join('')}`;
+
+/** sway's configuration: one 1920×1080 output, XWayland, and the bar at `edge` when `bar`. */
+const swayConfig = (runtime, edge, bar) => `output * bg ${hex(swayBackground)} solid_color
+output HEADLESS-1 mode ${screen.width}x${screen.height}
+seat * hide_cursor 100
+xwayland enable
+exec printenv DISPLAY > ${runtime}/display
+${
+  bar
+    ? `bar {
+  position ${edge}
+  height ${panelSize}
+  tray_output *
+  tray_padding 4
+}`
+    : ''
+}
+`;
+
+/** A PPM image (P6, 8 bits) into a capture at `rect`'s offset. */
+function fromPpm(buffer, rect) {
+  const header = buffer.toString('latin1', 0, 64).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  if (!header) throw new Error('grim gave no PPM image');
+  return image({ ...rect, width: Number(header[1]), height: Number(header[2]) }, buffer.subarray(header[0].length));
+}
+
+/** A headless sway: its output's pixels (grim), a virtual pointer, keys (wtype), its tree. */
+class SwayScreen extends Screen {
+  constructor(session, pointer, config) {
+    super(session, 'Wayland');
+    Object.assign(this, { pointer, config });
+  }
+
+  run(command, args, options = {}) {
+    return run(command, args, { env: this.session.env, user: this.session.user, ...options });
+  }
+
+  async capture(rect = wholeScreen) {
+    const r = whole(rect);
+    const area = `${r.x},${r.y} ${r.width}x${r.height}`;
+    return fromPpm(await this.run('grim', ['-t', 'ppm', '-g', area, '-'], { encoding: 'buffer' }), r);
+  }
+
+  click(px, py, button = 1) {
+    return this.pointer.click(px, py, button);
+  }
+
+  async keys(...names) {
+    await this.run('wtype', names.flatMap((name) => ['-k', name]));
+  }
+
+  /** The nodes of sway's tree (outputs, workspaces, windows) that `keep` picks. */
+  async nodes(keep) {
+    const found = [];
+    const walk = (node) => {
+      if (keep(node)) found.push(node);
+      [...(node.nodes ?? []), ...(node.floating_nodes ?? [])].forEach(walk);
+    };
+    walk(JSON.parse(await this.run('swaymsg', ['-r', '-t', 'get_tree'])));
+    return found;
+  }
+
+  /** The usable area of the output: its workspace's rectangle, which leaves out the bar. */
+  async workArea() {
+    const [workspace] = await this.nodes((node) => node.type === 'workspace' && node.name !== '__i3_scratch');
+    return workspace.rect;
+  }
+
+  /** The bar: what the work area leaves of the output at the top or bottom. */
+  async panel() {
+    const area = await this.workArea();
+    if (area.height >= screen.height) return null;
+    const bottom = area.y + area.height;
+    if (area.y > 0) return { ...wholeScreen, height: area.y };
+    return { ...wholeScreen, y: bottom, height: screen.height - bottom };
+  }
+
+  /** The app's windows that sway manages (and frames): a popover should be none of them. */
+  views(app) {
+    return this.nodes((node) => node.pid === app.pid && (node.type === 'con' || node.type === 'floating_con'));
+  }
+
+  /** The popover as it shows: whatever is drawn over sway's background, away from the bar. */
+  async popover() {
+    const [shot, panel] = [await this.capture(), await this.panel()];
+    return boxOfOthers(shot, swayBackground, { tolerance: 8, skip: panel ? [panel] : [] });
+  }
+
+  icon(app, panel) {
+    return this.drawnItem(app, panel);
+  }
+
+  async close() {
+    this.pointer?.close();
+    await super.close();
+  }
+}
+
+/** swaybar, which sway starts with each bar of its configuration: started and stopped by reloading it. */
+class SwayBar {
+  constructor(screenOf, edge) {
+    Object.assign(this, { screen: screenOf, edge });
+  }
+
+  async reload(bar) {
+    writeFileSync(this.screen.config, swayConfig(this.screen.session.paths.XDG_RUNTIME_DIR, this.edge, bar));
+    await this.screen.run('swaymsg', ['reload']);
+    await poll(async () => Boolean(await this.screen.panel()) === bar, {
+      message: `the bar to ${bar ? 'come' : 'go'}`,
+    });
+  }
+
+  start() {
+    return this.reload(true);
+  }
+
+  stop() {
+    return this.reload(false);
+  }
+}
+
+async function openSway(edge) {
+  const user = await swayUser();
+  const session = await startSession({ display: '' }, {}, { user });
+  try {
+    const runtime = session.paths.XDG_RUNTIME_DIR;
+    const config = join(session.dir, 'sway.conf');
+    writeFileSync(config, swayConfig(runtime, edge, false));
+    const env = { WLR_BACKENDS: 'headless', WLR_RENDERER: 'pixman', WLR_LIBINPUT_NO_DEVICES: '1' };
+    const sway = startInSession(session, 'sway', ['-c', config], { env });
+    const { ipc, display } = await poll(
+      () => {
+        if (!sway.running) throw new Error(`sway exited: ${JSON.stringify(sway.exit)}\n${sway.stderr}`);
+        const names = readdirSync(runtime);
+        const ipc = names.find((name) => name.startsWith('sway-ipc.'));
+        const display = names.includes('display') && readFileSync(join(runtime, 'display'), 'utf8').trim();
+        return ipc && names.includes('wayland-1') && display && { ipc, display };
+      },
+      { message: 'sway to open its sockets' },
+    );
+    Object.assign(session.env, env, { WAYLAND_DISPLAY: 'wayland-1', DISPLAY: display, SWAYSOCK: join(runtime, ipc) });
+    const pointer = await WaylandPointer.open(runtime, 'wayland-1', screen);
+    const screenOf = new SwayScreen(session, pointer, config);
+    return { screen: screenOf, panel: new SwayBar(screenOf, edge) };
+  } catch (error) {
+    await stopSession(session);
+    throw error;
+  }
+}

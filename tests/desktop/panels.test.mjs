@@ -1,0 +1,253 @@
+// The tray icon on real panels that other desktops use (see panels.mjs), each at the bottom and
+// at the top of the screen: the icon shows when the app starts before the panel (a login
+// races the two) and after it, and again when the panel restarts; a left click shows the
+// popover beside the panel, inside the work area and off the icon; a click on the desktop, on
+// an empty part of the panel or on the icon hides it; the menu's "Quit ZU Rozi" ends the app.
+// Clicks are real pointer clicks: xdotool on X11, a virtual pointer under sway.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop } from './harness.mjs';
+import { centre, describe, hosts, nameOwned, overlaps } from './panels.mjs';
+
+const desktop = useDesktop();
+
+/** The popover's panel-side edge keeps this far from the panel. */
+const gap = 6;
+/** A click within this long after the popover hid on losing focus counts as the click that hid it. */
+const reopenGuard = 250;
+/** How soon the icon must show after the app or the panel (re)starts. */
+const iconWithin = 5000;
+
+const running = (app) => {
+  if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
+  return true;
+};
+
+/** Waits for the running app's single-instance name on the bus, then for its tray to be made. */
+async function appUp(on, app) {
+  await poll(async () => running(app) && nameOwned(on.session, 'io.zu.Rozi'), {
+    message: 'the app to own io.zu.Rozi on the session bus',
+  });
+  // the tray is made once both windows are
+  await sleep(1500);
+}
+
+/**
+ * The popover lies inside the work area, its panel-side edge 6 ± 1 px from the panel, and
+ * leaves the icon uncovered; answers what was measured.
+ */
+function checkPlacement(edge, popover, panel, area, icon) {
+  const inside =
+    popover.x >= area.x &&
+    popover.y >= area.y &&
+    popover.x + popover.width <= area.x + area.width &&
+    popover.y + popover.height <= area.y + area.height;
+  const distance = edge === 'bottom' ? panel.y - (popover.y + popover.height) : popover.y - (panel.y + panel.height);
+  const measured =
+    `popover ${describe(popover)}, panel ${describe(panel)}, work area ${describe(area)}, ` +
+    `icon ${describe(icon)}; ${distance} px from the panel`;
+  assert.ok(inside, `the popover lies inside the work area: ${measured}`);
+  assert.ok(Math.abs(distance - gap) <= 1, `the popover's ${edge} edge is 6 ± 1 px from the panel: ${measured}`);
+  assert.ok(!overlaps(popover, icon), `the popover leaves the icon uncovered: ${measured}`);
+  return measured;
+}
+
+/** The part of the work area next to the panel, 400 px deep, from 600 px left of the icon to its right. */
+function besidePanel(edge, icon, panel, area) {
+  const depth = 400;
+  const left = Math.max(area.x, icon.x - 600);
+  const right = Math.min(area.x + area.width, icon.x + icon.width + 200);
+  const y = edge === 'bottom' ? panel.y - depth : panel.y + panel.height;
+  return { x: left, y, width: right - left, height: depth };
+}
+
+for (const host of hosts) {
+  for (const edge of ['bottom', 'top']) {
+    test(`${host.name}, panel at the ${edge}: icon, popover, click-away, toggle and menu`, async (t) => {
+      const { screen: on, panel } = await host.open(desktop, edge);
+      const state = { app: null, icon: null, panelUp: false };
+      t.after(async () => {
+        await state.app?.stop();
+        await on.close();
+      });
+      const name = `panels-${host.name}-${edge}`;
+
+      const startApp = () => (state.app = on.launch(['--hidden']));
+      const startPanel = async () => {
+        await panel.start();
+        state.panelUp = true;
+      };
+      /** Waits for the app's icon in the panel, at most `timeout` ms; answers how long it took. */
+      const waitIcon = async (timeout, why) => {
+        const since = Date.now();
+        try {
+          state.icon = await poll(
+            async () => {
+              const rect = running(state.app) && (await on.panel());
+              return rect && on.icon(state.app, rect);
+            },
+            { timeout, interval: 100, message: `the icon in the panel ${why}` },
+          );
+        } catch (error) {
+          const shot = savePng(await on.capture(), `${name}-no-icon.png`);
+          const [items, rect] = [JSON.stringify(await on.items()), describe(await on.panel())];
+          error.message += `\nthe watcher's items: ${items}; the panel: ${rect}; screenshot: ${shot}`;
+          throw error;
+        }
+        return Date.now() - since;
+      };
+      /** For a case that needs the icon: after a case before it failed, the app starts again after the panel. */
+      const ensureIcon = async () => {
+        if (!state.panelUp) await startPanel();
+        if (state.app?.running) {
+          const rect = await on.panel();
+          const icon = rect && (await on.icon(state.app, rect).catch(() => null));
+          if (icon) return (state.icon = icon);
+          await state.app.stop();
+        }
+        startApp();
+        await waitIcon(15_000, 'for this case (the app started again after the panel)');
+        return state.icon;
+      };
+      const popoverShown = () => on.popover(state.app);
+      /** Clicks the icon and waits for the popover to show and keep still; answers it. */
+      const openPopover = async (why) => {
+        const icon = await ensureIcon();
+        let shown = await popoverShown();
+        if (shown) return shown;
+        await on.click(...centre(icon), 1);
+        let previous = '';
+        shown = await poll(
+          async () => {
+            const now = await popoverShown();
+            const same = now && describe(now) === previous;
+            previous = describe(now);
+            return same && now;
+          },
+          { timeout: 5000, interval: 150, message: `the popover to show and keep still ${why}` },
+        );
+        return shown;
+      };
+      const waitHidden = (why) =>
+        poll(async () => !(await popoverShown()), {
+          timeout: 3000,
+          interval: 50,
+          message: `the popover to hide ${why}`,
+        });
+
+      await t.test('the icon shows within 5 s when the app started before the panel', async (t) => {
+        startApp();
+        await appUp(on, state.app);
+        await startPanel();
+        const took = await waitIcon(iconWithin, 'within 5 s of the panel, the app having started first');
+        t.diagnostic(`${state.icon.protocol} icon at ${describe(state.icon)} after ${took} ms`);
+        assert.equal(state.icon.protocol, host.protocol, `the icon's form on ${host.name}`);
+      });
+
+      await t.test('a left click shows the popover beside the panel, inside the work area, off the icon', async (t) => {
+        const popover = await openPopover('after a left click on the icon');
+        const [panelRect, area] = [await on.panel(), await on.workArea()];
+        savePng(await on.capture(), `${name}-popover.png`);
+        if (on.kind === 'Wayland') {
+          const views = await on.views(state.app);
+          assert.deepEqual(
+            views.map((view) => `${view.type} ${view.name} ${describe(view.rect)}`),
+            [],
+            'the popover is a layer surface, no window that sway manages (and frames with a title bar)',
+          );
+        }
+        t.diagnostic(checkPlacement(edge, popover, panelRect, area, state.icon));
+      });
+
+      await t.test('a click on the desktop hides the popover', async () => {
+        await openPopover('to be hidden');
+        await on.click(Math.round(screen.width / 4), Math.round(screen.height / 2));
+        await waitHidden('after a click on the desktop');
+      });
+
+      await t.test('a click on an empty part of the panel hides the popover', async () => {
+        await sleep(reopenGuard + 50);
+        await openPopover('to be hidden');
+        const panelRect = await on.panel();
+        await on.click(Math.round(panelRect.x + panelRect.width / 4), Math.round(panelRect.y + panelRect.height / 2));
+        await waitHidden('after a click on an empty part of the panel');
+      });
+
+      await t.test('a click on the icon hides the popover, and the next one shows it again', async () => {
+        await sleep(reopenGuard + 50);
+        await openPopover('to be toggled');
+        await on.click(...centre(state.icon), 1);
+        await waitHidden('after a click on the icon while it showed');
+        await sleep(500);
+        assert.equal(await popoverShown(), null, 'the popover came back after the click that hid it');
+        await openPopover('after a second click on the icon');
+      });
+
+      await t.test('the icon comes back within 5 s when the panel restarts, and still opens the popover', async (t) => {
+        await ensureIcon();
+        await panel.stop();
+        state.panelUp = false;
+        await startPanel();
+        const took = await waitIcon(iconWithin, 'within 5 s of the panel restarting');
+        t.diagnostic(`${state.icon.protocol} icon at ${describe(state.icon)} after ${took} ms`);
+        await sleep(reopenGuard + 50);
+        const popover = await openPopover('after the panel restarted');
+        t.diagnostic(checkPlacement(edge, popover, await on.panel(), await on.workArea(), state.icon));
+      });
+
+      await t.test('right click, then "Quit ZU Rozi" from the menu: the app exits with 0', async () => {
+        const icon = await ensureIcon();
+        if (await popoverShown()) {
+          await on.click(Math.round(screen.width / 4), Math.round(screen.height / 2));
+          await waitHidden('before the menu');
+        }
+        // a menu shows beside the panel, near the icon: the screen changes there
+        const [panelRect, area] = [await on.panel(), await on.workArea()];
+        const beside = besidePanel(edge, icon, panelRect, area);
+        const before = await on.capture(beside);
+        await on.click(...centre(icon), 3);
+        await poll(async () => Buffer.compare((await on.capture(beside)).rgb, before.rgb) !== 0, {
+          timeout: 3000,
+          message: `a menu beside the panel (${describe(beside)}) after a right click on the icon\n${state.app.stderr}`,
+        });
+        savePng(await on.capture(), `${name}-menu.png`);
+        // the menu's last entry
+        await on.keys('Up', 'Return');
+        const exit = await expectExit(state.app, 10_000, '"Quit ZU Rozi" ends the app');
+        const why = `"Quit ZU Rozi" ends the app with status 0\n${state.app.stderr}`;
+        assert.deepEqual(exit, { code: 0, signal: null }, why);
+      });
+
+      await t.test('the icon shows within 5 s when the app starts after the panel; it opens the popover', async (t) => {
+        if (!state.panelUp) await startPanel();
+        await state.app?.stop();
+        startApp();
+        const took = await waitIcon(iconWithin, 'within 5 s of the app starting');
+        t.diagnostic(`${state.icon.protocol} icon at ${describe(state.icon)} after ${took} ms`);
+        assert.equal(state.icon.protocol, host.protocol, `the icon's form on ${host.name}`);
+        await sleep(reopenGuard + 50);
+        const popover = await openPopover('on the app started after the panel');
+        t.diagnostic(checkPlacement(edge, popover, await on.panel(), await on.workArea(), state.icon));
+      });
+
+      if (on.kind === 'Wayland') {
+        await t.test('a second launch shows the main window, painted', async () => {
+          await ensureIcon();
+          const second = on.launch([]);
+          const exit = await expectExit(second, 10_000, 'the second launch hands over and exits');
+          assert.deepEqual(exit, { code: 0, signal: null }, second.stderr);
+          const main = await poll(
+            async () => (await on.views(state.app)).find((view) => view.rect.width >= 800 && view.rect.height >= 500),
+            { timeout: 10_000, message: 'the main window as a window that sway manages' },
+          );
+          // given time to end its morph, the window shows the page, not one flat colour
+          await sleep(1500);
+          const shot = await on.capture(main.rect);
+          savePng(shot, `${name}-main.png`);
+          const colours = distinctColours(shot);
+          assert.ok(colours >= 50, `the main window (${describe(main.rect)}) shows ${colours} colours`);
+        });
+      }
+    });
+  }
+}
