@@ -48,6 +48,7 @@ class App final : public DesktopEvents {
   // DesktopEvents
   bool on_start(std::string* error) override { return setup(config_.flags, error); }
   void on_reopen() override;
+  void on_quit() override { animator_.stop(); }
   std::string on_page_message(std::string_view text) override { return reply_text(page_message(text)); }
   Response on_scheme_request(std::string_view uri, std::string_view path) override;
   void on_page_ready(WindowLabel window) override;

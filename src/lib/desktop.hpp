@@ -105,7 +105,8 @@ class Platform {
   virtual void post(std::function<void()> task) = 0;
   virtual MonoClock::time_point now() const = 0;
   virtual void sleep_for(std::chrono::milliseconds duration) = 0;
-  // Starts `work` on a new thread; false when no thread could be started.
+  // Starts `work` on a new thread; false when no thread could be started. The desktop
+  // owns the thread and joins it before it ends.
   virtual bool spawn(std::function<void()> work) = 0;
   virtual void quit(int status) = 0;
 
@@ -161,6 +162,9 @@ class DesktopEvents {
   // cannot be built. Later launches of the app reach the running one as `on_reopen`.
   virtual bool on_start(std::string* error) = 0;
   virtual void on_reopen() = 0;
+  // The app is ending: nothing may start or go on that touches the core or the desktop.
+  // The desktop then waits for the threads it started before it takes anything down.
+  virtual void on_quit() = 0;
 
   // Pages. A message is the JSON text a page's relay posted; the answer is the reply text.
   virtual std::string on_page_message(std::string_view text) = 0;

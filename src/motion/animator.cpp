@@ -8,6 +8,7 @@ namespace zu {
 
 void Animator::animate(std::uint64_t generation, std::chrono::milliseconds delay, std::chrono::milliseconds duration,
                        FrameStep frame, FinalStep final) {
+  if (stopped_) return;
   auto counter = generation_;
   Platform& platform = platform_;
   auto frame_step = std::make_shared<FrameStep>(std::move(frame));

@@ -28,14 +28,22 @@ class Animator {
   // Takes the next generation, superseding every running animation.
   std::uint64_t begin() { return ++*generation_; }
 
+  // Supersedes every running animation for good: their workers end within one tick,
+  // and no animation starts any more (the app is quitting).
+  void stop() {
+    stopped_ = true;
+    begin();
+  }
+
   // Runs `frame` with the progress 0..1 for `duration` after `delay`, then `final`,
-  // both on the main thread and only while `generation` is current. Ends the process
-  // when no worker thread can be started.
+  // both on the main thread and only while `generation` is current. Does nothing once
+  // stopped. Ends the process when no worker thread can be started.
   void animate(std::uint64_t generation, std::chrono::milliseconds delay, std::chrono::milliseconds duration,
                FrameStep frame, FinalStep final);
 
  private:
   Platform& platform_;
+  bool stopped_ = false;  // main thread only
   // shared with the workers, so a worker never outlives what it reads
   std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };

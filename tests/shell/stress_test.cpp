@@ -86,5 +86,50 @@ TEST(MorphStress, RandomSequencesLeaveConsistentWindows) {
   }
 }
 
+// Quitting at any moment: once quit begins, every worker ends within a tick or two of
+// the clock without the main thread's help, and nothing that is still queued touches a
+// window any more.
+TEST(MorphStress, QuitAtRandomMomentsStopsEveryWorker) {
+  const int count = sequences();
+  for (int seed = 0; seed < count; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(static_cast<unsigned>(seed) + 7919u);
+    FakePlatform fake;
+    fake.monitors = {Monitor{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}, 1}};
+    fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+    fake.reduced_motion = random() % 4 == 0;
+    auto app = std::make_unique<App>(fake, AppConfig{"zu://app", wallet, {}, {}});
+    std::string error;
+    ASSERT_TRUE(app->setup({.main_visible = random() % 2 == 0, .slow_motion = random() % 3 == 0}, &error));
+    fake.window(WindowLabel::main).frame = Rect{320, 140, 1280, 800};
+
+    for (int step = 0, steps = 1 + static_cast<int>(random() % 5); step < steps; ++step) {
+      switch (random() % 3) {
+        case 0: app->morph().expand(std::nullopt); break;
+        case 1: app->morph().collapse(); break;
+        case 2: app->show_popover(); break;
+      }
+      fake.run_for(std::chrono::milliseconds(random() % 200), 4ms);
+    }
+    // quit, as the menu or a signal would, in the middle of whatever runs
+    app->on_quit();
+    for (int i = 0; i < 3 && fake.workers() > 0; ++i) fake.advance(MorphTiming::lead);
+    EXPECT_EQ(fake.workers(), 0);
+    const auto operations = fake.log.size();
+    const auto frames = fake.frames[WindowLabel::main].size() + fake.frames[WindowLabel::tray].size();
+    const auto alphas = fake.alphas[WindowLabel::main].size() + fake.alphas[WindowLabel::tray].size();
+    fake.drain();
+    EXPECT_EQ(fake.log.size(), operations);
+    EXPECT_EQ(fake.frames[WindowLabel::main].size() + fake.frames[WindowLabel::tray].size(), frames);
+    EXPECT_EQ(fake.alphas[WindowLabel::main].size() + fake.alphas[WindowLabel::tray].size(), alphas);
+    // and an animation asked for now does not start
+    app->morph().collapse();
+    EXPECT_EQ(fake.workers(), 0);
+    app.reset();
+    fake.drain();  // what is still queued finds nothing to touch
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 }  // namespace
 }  // namespace zu::test

@@ -18,12 +18,16 @@
 namespace zu::gtk {
 namespace {
 
+// A task for the main thread; it does nothing once the platform that queued it has ended
+// its run (a worker may still post while the app quits).
 struct Task {
   std::function<void()> run;
+  std::shared_ptr<std::atomic<bool>> running;
 };
 
 gboolean run_task(gpointer data) {
-  static_cast<Task*>(data)->run();
+  auto* task = static_cast<Task*>(data);
+  if (task->running->load()) task->run();
   return G_SOURCE_REMOVE;
 }
 
@@ -59,11 +63,8 @@ GtkPlatform::GtkPlatform(Options options)
 }
 
 GtkPlatform::~GtkPlatform() {
-  signals_.disconnect_all();
-  for (guint* source : {&tray_fallback_, &grab_retry_})
-    if (*source) g_source_remove(std::exchange(*source, 0));
-  if (menu_anchor_) gtk_widget_destroy(menu_anchor_);
-  if (tray_menu_) gtk_widget_destroy(tray_menu_);
+  join_workers();
+  tear_down();
 }
 
 DesktopEvents& GtkPlatform::events() const {
@@ -96,10 +97,41 @@ int GtkPlatform::run(DesktopEvents& events) {
                                         return G_SOURCE_CONTINUE;
                                       }),
                                       this));
+  running_->store(true);
   const int status = g_application_run(G_APPLICATION(application_.get()), 0, nullptr);
   for (guint source : stops) g_source_remove(source);
+  // In order: nothing new starts and the running animations end, every worker is
+  // joined, tasks still queued are dropped, and only then do the windows, their views
+  // and the tray go.
+  events.on_quit();
+  join_workers();
+  running_->store(false);
   events_ = nullptr;
+  tear_down();
   return status != 0 ? status : exit_status_;
+}
+
+void GtkPlatform::join_workers() {
+  std::vector<Worker> workers;
+  {
+    std::lock_guard lock(workers_mutex_);
+    workers.swap(workers_);
+  }
+  for (auto& worker : workers)
+    if (worker.thread.joinable()) worker.thread.join();
+}
+
+void GtkPlatform::tear_down() {
+  signals_.disconnect_all();
+  for (guint* source : {&tray_fallback_, &grab_retry_})
+    if (*source) g_source_remove(std::exchange(*source, 0));
+  notifier_item_.reset();
+  status_icon_ = Ref<GtkStatusIcon>();
+  if (menu_anchor_) gtk_widget_destroy(std::exchange(menu_anchor_, nullptr));
+  if (tray_menu_) gtk_widget_destroy(std::exchange(tray_menu_, nullptr));
+  for (auto& [label, w] : windows_) gtk_widget_destroy(GTK_WIDGET(w.window));
+  windows_.clear();
+  first_view_ = nullptr;
 }
 
 void GtkPlatform::activated() {
@@ -119,14 +151,26 @@ void GtkPlatform::activated() {
 }
 
 void GtkPlatform::post(std::function<void()> task) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new Task{std::move(task)}, drop_task);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new Task{std::move(task), running_}, drop_task);
 }
 
 void GtkPlatform::sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 bool GtkPlatform::spawn(std::function<void()> work) {
+  std::lock_guard lock(workers_mutex_);
+  // the workers that have ended are joined here, so the list stays as short as the running ones
+  std::erase_if(workers_, [](Worker& worker) {
+    if (!worker.done->load()) return false;
+    worker.thread.join();
+    return true;
+  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
   try {
-    std::thread(std::move(work)).detach();
+    workers_.push_back({std::thread([work = std::move(work), done] {
+                          work();
+                          done->store(true);
+                        }),
+                        done});
     return true;
   } catch (const std::system_error&) {
     return false;

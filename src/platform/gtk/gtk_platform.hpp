@@ -15,7 +15,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -121,6 +123,8 @@ class GtkPlatform final : public Platform {
 
   // gtk_platform.cpp
   void activated();
+  void join_workers();
+  void tear_down();
 
   // gtk_windows.cpp
   Window* find(WindowLabel label);
@@ -157,8 +161,17 @@ class GtkPlatform final : public Platform {
   // (on X11; on Wayland the compositor hands its focus away instead).
   void grab_pointer(GtkWidget* popover, int tries_left);
 
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
   Options options_;
   std::thread::id main_thread_ = std::this_thread::get_id();
+  std::mutex workers_mutex_;
+  std::vector<Worker> workers_;  // every thread started, joined before the run ends
+  // false once the run has ended: tasks still queued for the main thread then do nothing
+  std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
   Ref<GtkApplication> application_;
   DesktopEvents* events_ = nullptr;
   bool started_ = false;
