@@ -15,8 +15,8 @@ packages=(
   chromium
   xvfb xauth openbox tint2 xdotool x11-utils wmctrl imagemagick dbus libglib2.0-bin
   # the panels that host the tray icon in the desktop suite: XEmbed, both kinds, notifier items
-  # only, and a headless sway with swaybar (Wayland: screenshots with grim, keys with wtype)
-  trayer xfce4-panel xfconf lxqt-panel sway xwayland grim wtype
+  # only, and a headless sway with swaybar (Wayland; screenshots with grim)
+  trayer xfce4-panel xfconf lxqt-panel sway xwayland grim
   # the fuzz targets: clang with libFuzzer and the sanitizers' runtime
   clang libclang-rt-dev
   # the package: dpkg-deb behind CPack, and a check of the desktop entry

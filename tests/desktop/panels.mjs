@@ -3,7 +3,7 @@
 // XEmbed icons; its settings come from xfconfd on the session bus), lxqt-panel with only its
 // status-notifier plugin, and swaybar in a headless sway (Wayland; its own notifier watcher).
 // Each host is opened on a screen that gives the same few things for X11 and for sway: its
-// pixels, a pointer, keys, the work area, the panel's rectangle and the popover's.
+// pixels, a pointer, the work area, the panel's rectangle and the popover's.
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
@@ -11,7 +11,6 @@ import {
   click,
   launch,
   poll,
-  pressKeys,
   properties,
   run,
   screen,
@@ -56,25 +55,43 @@ function commonest(shot) {
 }
 
 /**
- * The bounding box of the pixels of a capture whose colour is not within `tolerance` of
- * `background`, with their count; null if none. Pixels inside a rectangle of `skip` do not
- * count, nor, with `lines`, those of a row that is mostly other (a horizontal panel's border).
+ * The bounding box of the pixels of a capture for which `pick(px, py)` holds, with their
+ * count; null if none. With `borders`, a row where most pixels are picked does not count (a
+ * horizontal panel's border line); with `least`, only pixels whose row and column both hold
+ * that many picked ones count (a window's area, not a pointer's arrow beside it).
  */
-export function boxOfOthers(shot, background, { tolerance = 40, skip = [], lines = false } = {}) {
-  const other = (px, py) =>
-    !near(colourAt(shot, px, py), background, tolerance) && !skip.some((r) => contains(r, px, py));
-  let [left, top, right, bottom, count] = [Infinity, Infinity, -Infinity, -Infinity, 0];
+function boxWhere(shot, pick, { borders = false, least = 1 } = {}) {
+  const picked = [];
+  const [rows, columns] = [new Array(shot.height).fill(0), new Array(shot.width).fill(0)];
   for (let py = shot.y; py < shot.y + shot.height; py++) {
     const row = [];
-    for (let px = shot.x; px < shot.x + shot.width; px++) if (other(px, py)) row.push(px);
-    if (lines && row.length > shot.width / 2) continue;
+    for (let px = shot.x; px < shot.x + shot.width; px++) if (pick(px, py)) row.push(px);
+    if (borders && row.length > shot.width / 2) continue;
     for (const px of row) {
-      [left, top, right, bottom] = [Math.min(left, px), Math.min(top, py), Math.max(right, px), Math.max(bottom, py)];
-      count++;
+      picked.push([px, py]);
+      rows[py - shot.y]++;
+      columns[px - shot.x]++;
     }
+  }
+  let [left, top, right, bottom, count] = [Infinity, Infinity, -Infinity, -Infinity, 0];
+  for (const [px, py] of picked) {
+    if (rows[py - shot.y] < least || columns[px - shot.x] < least) continue;
+    [left, top, right, bottom] = [Math.min(left, px), Math.min(top, py), Math.max(right, px), Math.max(bottom, py)];
+    count++;
   }
   return count ? { x: left, y: top, width: right - left + 1, height: bottom - top + 1, count } : null;
 }
+
+/** Where a capture shows something other than `background`, outside the rectangles of `skip`. */
+function boxOfOthers(shot, background, { tolerance = 40, skip = [], ...options } = {}) {
+  const other = (px, py) =>
+    !near(colourAt(shot, px, py), background, tolerance) && !skip.some((r) => contains(r, px, py));
+  return boxWhere(shot, other, options);
+}
+
+/** Where two captures of the same area differ. */
+export const changedBox = (before, after) =>
+  boxWhere(after, (px, py) => !near(colourAt(before, px, py), colourAt(after, px, py), 0));
 
 export const contains = (r, px, py) => px >= r.x && px < r.x + r.width && py >= r.y && py < r.y + r.height;
 export const overlaps = (a, b) =>
@@ -90,7 +107,7 @@ const trayArea = (panel) => ({ ...panel, x: panel.x + panel.width / 2, width: pa
  * panel's own colour, if they make an icon's size (8 to 48 px each way, 30 pixels or more).
  */
 function drawnIcon(shot) {
-  const box = boxOfOthers(shot, commonest(shot), { lines: true });
+  const box = boxOfOthers(shot, commonest(shot), { borders: true });
   const sized = (n) => n >= 8 && n <= 48;
   return box && box.count >= 30 && sized(box.width) && sized(box.height) ? box : null;
 }
@@ -191,7 +208,7 @@ const whole = ({ x: left, y: top, width, height }) => ({
 });
 const wholeScreen = { x: 0, y: 0, ...screen };
 
-/** An X11 desktop: its pixels (import), xdotool's pointer and keys, the window manager's work area. */
+/** An X11 desktop: its pixels (import), xdotool's pointer, the window manager's work area. */
 class X11Screen extends Screen {
   constructor(desktop, session) {
     super(session, 'X11');
@@ -206,10 +223,6 @@ class X11Screen extends Screen {
 
   click(px, py, button = 1) {
     return click(this.desktop, px, py, button);
-  }
-
-  keys(...names) {
-    return pressKeys(this.desktop, ...names);
   }
 
   async workArea() {
@@ -394,7 +407,6 @@ const hex = (rgb) => `#${rgb.map((c) => c.toString(16).padStart(2, '0')).join(''
 /** sway's configuration: one 1920×1080 output, XWayland, and the bar at `edge` when `bar`. */
 const swayConfig = (runtime, edge, bar) => `output * bg ${hex(swayBackground)} solid_color
 output HEADLESS-1 mode ${screen.width}x${screen.height}
-seat * hide_cursor 100
 xwayland enable
 exec printenv DISPLAY > ${runtime}/display
 ${
@@ -416,11 +428,14 @@ function fromPpm(buffer, rect) {
   return image({ ...rect, width: Number(header[1]), height: Number(header[2]) }, buffer.subarray(header[0].length));
 }
 
-/** A headless sway: its output's pixels (grim), a virtual pointer, keys (wtype), its tree. */
+/** A headless sway: its output's pixels (grim), a virtual pointer, its tree. */
 class SwayScreen extends Screen {
-  constructor(session, pointer, config) {
+  constructor(session, pointer, config, edge) {
     super(session, 'Wayland');
     Object.assign(this, { pointer, config });
+    // sway draws the pointer into its output: between clicks it rests at the bar's left end,
+    // away from the tray and the popover that the captures look for
+    this.rest = [2, edge === 'bottom' ? screen.height - panelSize / 2 : panelSize / 2];
   }
 
   run(command, args, options = {}) {
@@ -433,12 +448,9 @@ class SwayScreen extends Screen {
     return fromPpm(await this.run('grim', ['-t', 'ppm', '-g', area, '-'], { encoding: 'buffer' }), r);
   }
 
-  click(px, py, button = 1) {
-    return this.pointer.click(px, py, button);
-  }
-
-  async keys(...names) {
-    await this.run('wtype', names.flatMap((name) => ['-k', name]));
+  async click(px, py, button = 1) {
+    await this.pointer.click(px, py, button);
+    await this.pointer.move(...this.rest);
   }
 
   /** The nodes of sway's tree (outputs, workspaces, windows) that `keep` picks. */
@@ -472,10 +484,10 @@ class SwayScreen extends Screen {
     return this.nodes((node) => node.pid === app.pid && (node.type === 'con' || node.type === 'floating_con'));
   }
 
-  /** The popover as it shows: whatever is drawn over sway's background, away from the bar. */
+  /** The popover as it shows: whatever large is drawn over sway's background, away from the bar. */
   async popover() {
     const [shot, panel] = [await this.capture(), await this.panel()];
-    return boxOfOthers(shot, swayBackground, { tolerance: 8, skip: panel ? [panel] : [] });
+    return boxOfOthers(shot, swayBackground, { tolerance: 8, skip: panel ? [panel] : [], least: 40 });
   }
 
   icon(app, panel) {
@@ -532,7 +544,7 @@ async function openSway(edge) {
     );
     Object.assign(session.env, env, { WAYLAND_DISPLAY: 'wayland-1', DISPLAY: display, SWAYSOCK: join(runtime, ipc) });
     const pointer = await WaylandPointer.open(runtime, 'wayland-1', screen);
-    const screenOf = new SwayScreen(session, pointer, config);
+    const screenOf = new SwayScreen(session, pointer, config, edge);
     return { screen: screenOf, panel: new SwayBar(screenOf, edge) };
   } catch (error) {
     await stopSession(session);

@@ -7,10 +7,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop } from './harness.mjs';
-import { centre, describe, hosts, nameOwned, overlaps } from './panels.mjs';
+import { centre, changedBox, describe, hosts, nameOwned, overlaps } from './panels.mjs';
 
 const desktop = useDesktop();
 
+const popoverWidth = 360;
 /** The popover's panel-side edge keeps this far from the panel. */
 const gap = 6;
 /** A click within this long after the popover hid on losing focus counts as the click that hid it. */
@@ -33,8 +34,9 @@ async function appUp(on, app) {
 }
 
 /**
- * The popover lies inside the work area, its panel-side edge 6 ± 1 px from the panel, and
- * leaves the icon uncovered; answers what was measured.
+ * The popover shows whole (360 wide, as tall as its page), lies inside the work area with
+ * its panel-side edge 6 ± 1 px from the panel, and leaves the icon uncovered; answers what
+ * was measured.
  */
 function checkPlacement(edge, popover, panel, area, icon) {
   const inside =
@@ -46,10 +48,23 @@ function checkPlacement(edge, popover, panel, area, icon) {
   const measured =
     `popover ${describe(popover)}, panel ${describe(panel)}, work area ${describe(area)}, ` +
     `icon ${describe(icon)}; ${distance} px from the panel`;
+  const whole = Math.abs(popover.width - popoverWidth) <= 2 && popover.height >= 320 && popover.height <= 640;
+  assert.ok(whole, `the popover shows whole, ${popoverWidth} wide and 320 to 640 high: ${measured}`);
   assert.ok(inside, `the popover lies inside the work area: ${measured}`);
   assert.ok(Math.abs(distance - gap) <= 1, `the popover's ${edge} edge is 6 ± 1 px from the panel: ${measured}`);
   assert.ok(!overlaps(popover, icon), `the popover leaves the icon uncovered: ${measured}`);
   return measured;
+}
+
+/** Polls `read` until it answers the same rectangle twice in a row; answers that. */
+function steady(read, options) {
+  let previous = '';
+  return poll(async () => {
+    const now = await read();
+    const same = now && describe(now) === previous;
+    previous = describe(now);
+    return same && now;
+  }, options);
 }
 
 /** The part of the work area next to the panel, 400 px deep, from 600 px left of the icon to its right. */
@@ -116,17 +131,7 @@ for (const host of hosts) {
         let shown = await popoverShown();
         if (shown) return shown;
         await on.click(...centre(icon), 1);
-        let previous = '';
-        shown = await poll(
-          async () => {
-            const now = await popoverShown();
-            const same = now && describe(now) === previous;
-            previous = describe(now);
-            return same && now;
-          },
-          { timeout: 5000, interval: 150, message: `the popover to show and keep still ${why}` },
-        );
-        return shown;
+        return steady(popoverShown, { timeout: 5000, interval: 150, message: `the popover to show and keep still ${why}` });
       };
       const waitHidden = (why) =>
         poll(async () => !(await popoverShown()), {
@@ -198,21 +203,23 @@ for (const host of hosts) {
       await t.test('right click, then "Quit ZU Rozi" from the menu: the app exits with 0', async () => {
         const icon = await ensureIcon();
         if (await popoverShown()) {
-          await on.click(Math.round(screen.width / 4), Math.round(screen.height / 2));
-          await waitHidden('before the menu');
+          await sleep(reopenGuard + 50);
+          await on.click(...centre(icon), 1);
+          await waitHidden('on a click on the icon, before the menu');
         }
         // a menu shows beside the panel, near the icon: the screen changes there
         const [panelRect, area] = [await on.panel(), await on.workArea()];
         const beside = besidePanel(edge, icon, panelRect, area);
         const before = await on.capture(beside);
         await on.click(...centre(icon), 3);
-        await poll(async () => Buffer.compare((await on.capture(beside)).rgb, before.rgb) !== 0, {
-          timeout: 3000,
-          message: `a menu beside the panel (${describe(beside)}) after a right click on the icon\n${state.app.stderr}`,
+        const menu = await steady(async () => changedBox(before, await on.capture(beside)), {
+          timeout: 5000,
+          interval: 200,
+          message: `a menu beside the panel (${describe(beside)}) after a right click`,
         });
         savePng(await on.capture(), `${name}-menu.png`);
-        // the menu's last entry
-        await on.keys('Up', 'Return');
+        // its last entry, a row's height up from its bottom edge
+        await on.click(menu.x + Math.round(menu.width / 2), menu.y + menu.height - 14);
         const exit = await expectExit(state.app, 10_000, '"Quit ZU Rozi" ends the app');
         const why = `"Quit ZU Rozi" ends the app with status 0\n${state.app.stderr}`;
         assert.deepEqual(exit, { code: 0, signal: null }, why);
