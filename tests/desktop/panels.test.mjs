@@ -131,7 +131,8 @@ for (const host of hosts) {
         let shown = await popoverShown();
         if (shown) return shown;
         await on.click(...centre(icon), 1);
-        return steady(popoverShown, { timeout: 5000, interval: 150, message: `the popover to show and keep still ${why}` });
+        const message = `the popover to show and keep still ${why}`;
+        return steady(popoverShown, { timeout: 5000, interval: 150, message });
       };
       const waitHidden = (why) =>
         poll(async () => !(await popoverShown()), {
