@@ -245,15 +245,18 @@ describe('stored records', () => {
       errors.length = 0;
       await seed(text);
       await page.goto(browser.url + '/#/overview');
+      await page.locator('.xw-bar').waitFor({ state: 'attached' });
+      const updateShown = (await page.locator('.xw-update').count()) > 0;
       await visitAll(page, errors);
       // loading alone writes nothing back
       const seeded = await page.evaluate((key) => window.localStorage.getItem(key), storageKey);
       assert.equal(seeded === null || seeded === text, true, 'the stored text was rewritten');
-      // a load that commits stores the completed record; the page around it still renders
-      await page.goto(browser.url + '/?update=0#/settings');
+      // a load that changes the record (a commit that changes nothing writes nothing) stores
+      // the completed record; the page around it still renders
+      await page.goto(browser.url + `/?update=${updateShown ? 0 : 1}#/settings`);
       await page.locator('.page.settings-page').waitFor({ state: 'attached' });
       const record = await storedRecord(page);
-      assert.equal(record.update, false);
+      assert.equal(record.update, !updateShown);
       check(record);
       assert.equal(await page.evaluate(() => ({}).polluted ?? Object.prototype.phase), undefined);
       assert.deepEqual(errors, [], 'the committing load threw');
