@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { useDiriModel, useNow } from '../core/hooks';
 import { formatDuration } from '../core/format';
 import type { DiriModel } from '../core/model';
+import { navigate } from '../core/routes';
 import { sample, type RunningJob } from '../core/sample';
 import { phaseStatus, reachLabels } from '../core/status';
 import { clickableRow, flag } from '../components/attrs';
@@ -16,7 +17,6 @@ import {
   StatusSquare,
   TableHead,
 } from '../components/primitives';
-import { navigate } from '../core/routes';
 import { ChevronIcon } from '../components/ChevronIcon';
 import {
   escrowFigures,
