@@ -1,5 +1,6 @@
 // Web pages: the shared web context, one view per window, the order pages load in,
 // scripts run in them, where they may navigate, and the messages they post.
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -125,11 +126,83 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
                      return FALSE;
                    }),
                    this);
+  signals_.connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* ended, WebKitWebProcessTerminationReason reason, gpointer self) {
+                     static_cast<GtkPlatform*>(self)->page_terminated(label_of(ended), reason);
+                   }),
+                   this);
   // no browser menu on a right click
   g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                         WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
   return view;
+}
+
+void GtkPlatform::page_terminated(WindowLabel label, WebKitWebProcessTerminationReason reason) {
+  auto* w = find(label);
+  if (!w || gave_up_) return;
+  // both pages share one web process: its end reaches each of them, and counts once
+  const auto now = MonoClock::now();
+  std::erase_if(terminations_, [&](auto at) { return now - at > std::chrono::minutes(1); });
+  if (terminations_.empty() || now - terminations_.back() > std::chrono::seconds(2)) {
+    terminations_.push_back(now);
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit" : "crashed";
+    if (terminations_.size() > 3) {
+      std::fprintf(stderr, "zu-rozi: the web process %s again (%zu times within a minute); not reloading\n", why,
+                   terminations_.size());
+      show_fault(true);
+      return;
+    }
+    std::fprintf(stderr, "zu-rozi: the web process %s; reloading the interface\n", why);
+  }
+  if (terminations_.size() > 3) return;
+  reload(*w);
+}
+
+void GtkPlatform::reload(Window& w) {
+  // the page comes back where it was: the main window on its page, the popover as it is
+  const char* current = webkit_web_view_get_uri(w.view);
+  const std::string uri = current && allowed_navigation(current) ? current : w.uri;
+  w.ready = false;
+  w.load_started = true;
+  webkit_web_view_load_uri(w.view, uri.c_str());
+}
+
+void GtkPlatform::show_fault(bool shown) {
+  gave_up_ = shown;
+  for (auto& [label, w] : windows_) gtk_stack_set_visible_child_name(w.stack, shown ? "fault" : "page");
+}
+
+GtkWidget* GtkPlatform::fault_message() {
+  static const bool styled = [] {
+    Ref<GtkCssProvider> css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.get(), "#zu-fault { background-color: #0a0a0a; color: #ededed; padding: 24px; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return true;
+  }();
+  (void)styled;
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_name(box, "zu-fault");
+  gtk_widget_set_valign(box, GTK_ALIGN_FILL);
+  gtk_widget_set_halign(box, GTK_ALIGN_FILL);
+  GtkWidget* text = gtk_label_new("The interface stopped working several times.");
+  GtkWidget* button = gtk_button_new_with_label("Reload");
+  gtk_widget_set_halign(button, GTK_ALIGN_CENTER);
+  signals_.connect(button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
+                     auto* platform = static_cast<GtkPlatform*>(self);
+                     platform->terminations_.clear();
+                     platform->show_fault(false);
+                     for (auto& [label, w] : platform->windows_) platform->reload(w);
+                   }),
+                   this);
+  gtk_widget_set_valign(text, GTK_ALIGN_END);
+  gtk_widget_set_valign(button, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(box), text, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), button, TRUE, TRUE, 0);
+  gtk_widget_show_all(box);
+  return box;
 }
 
 bool GtkPlatform::allowed_navigation(std::string_view uri) const {

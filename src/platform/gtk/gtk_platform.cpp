@@ -3,10 +3,16 @@
 
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
+#include <fcntl.h>
+#include <gio/gunixsocketaddress.h>
 #include <glib-unix.h>
+#include <glib/gstdio.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <gtk-layer-shell/gtk-layer-shell.h>
 
 #include <cassert>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -65,6 +71,7 @@ GtkPlatform::GtkPlatform(Options options)
 GtkPlatform::~GtkPlatform() {
   join_workers();
   tear_down();
+  if (instance_lock_ >= 0) close(instance_lock_);
 }
 
 DesktopEvents& GtkPlatform::events() const {
@@ -83,7 +90,63 @@ void GtkPlatform::bench(std::string_view what, std::string_view detail) const {
   std::fflush(stdout);
 }
 
+bool GtkPlatform::claim_instance() {
+  const std::string folder = std::string(g_get_user_runtime_dir()) + "/zu-rozi";
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  const std::string lock_path = folder + "/instance.lock", socket_path = folder + "/instance.socket";
+  instance_lock_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (instance_lock_ >= 0 && flock(instance_lock_, LOCK_EX | LOCK_NB) == 0) {
+    // the first: later launches knock on the socket to bring up the main window
+    g_unlink(socket_path.c_str());
+    instance_service_ = Ref<GSocketService>(g_socket_service_new());
+    Ref<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
+    g_socket_listener_add_address(G_SOCKET_LISTENER(instance_service_.get()), address.get(), G_SOCKET_TYPE_STREAM,
+                                  G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
+    signals_.connect(instance_service_.get(), "incoming",
+                     G_CALLBACK(+[](GSocketService*, GSocketConnection*, GObject*, gpointer self) -> gboolean {
+                       static_cast<GtkPlatform*>(self)->activated();
+                       return FALSE;
+                     }),
+                     this);
+    g_socket_service_start(instance_service_.get());
+    return true;
+  }
+  // another instance runs, or is starting: tell it, for up to two seconds
+  Ref<GSocketClient> client(g_socket_client_new());
+  Ref<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    Ref<GSocketConnection> knock(
+        g_socket_client_connect(client.get(), G_SOCKET_CONNECTABLE(address.get()), nullptr, nullptr));
+    if (knock) return false;
+    g_usleep(50'000);
+  }
+  std::fprintf(stderr, "zu-rozi: another instance holds %s but does not answer\n", lock_path.c_str());
+  return false;
+}
+
+void GtkPlatform::check_data_dir() const {
+  // the interface keeps its state here: say so once if nothing can be kept
+  const std::string probe = options_.data_dir + "/.zu-write-check";
+  g_autoptr(GError) error = nullptr;
+  if (g_mkdir_with_parents(options_.data_dir.c_str(), 0700) != 0 ||
+      !g_file_set_contents(probe.c_str(), "", 0, &error)) {
+    std::fprintf(stderr, "zu-rozi: cannot write the data folder %s (%s); changes will not be kept\n",
+                 options_.data_dir.c_str(), error ? error->message : g_strerror(errno));
+    return;
+  }
+  g_unlink(probe.c_str());
+}
+
 int GtkPlatform::run(DesktopEvents& events) {
+  {
+    // without a session bus the application cannot find its first instance there
+    Ref<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus) {
+      g_application_set_flags(G_APPLICATION(application_.get()), G_APPLICATION_NON_UNIQUE);
+      if (!claim_instance()) return 0;
+    }
+  }
+  check_data_dir();
   events_ = &events;
   signals_.connect(application_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                      static_cast<GtkPlatform*>(self)->activated();
@@ -123,6 +186,7 @@ void GtkPlatform::join_workers() {
 
 void GtkPlatform::tear_down() {
   signals_.disconnect_all();
+  if (instance_service_) g_socket_service_stop(instance_service_.get());
   for (guint* source : {&tray_fallback_, &grab_retry_})
     if (*source) g_source_remove(std::exchange(*source, 0));
   notifier_item_.reset();

@@ -105,6 +105,7 @@ class GtkPlatform final : public Platform {
   struct Window {
     GtkWindow* window = nullptr;  // owned by the application
     WebKitWebView* view = nullptr;
+    GtkStack* stack = nullptr;    // the page, or a plain message when the page cannot run
     std::optional<std::pair<double, double>> min_size;
     bool min_size_relaxed = false;
     std::optional<Rect> hidden_frame;  // set while hidden, applied when shown
@@ -123,6 +124,10 @@ class GtkPlatform final : public Platform {
 
   // gtk_platform.cpp
   void activated();
+  // Without a session bus: one instance per user all the same, by a lock and a socket
+  // in the runtime folder; false when another instance has it (and was told to reopen).
+  bool claim_instance();
+  void check_data_dir() const;
   void join_workers();
   void tear_down();
 
@@ -139,6 +144,12 @@ class GtkPlatform final : public Platform {
   void load_waiting_pages(bool unless_busy);
   void queue_waiting_pages();
   void on_page_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  // The web process ended under a page (crashed, or past its memory limit): the pages
+  // load again where they were, unless it keeps happening.
+  void page_terminated(WindowLabel label, WebKitWebProcessTerminationReason reason);
+  void reload(Window& w);
+  void show_fault(bool shown);
+  GtkWidget* fault_message();
   bool allowed_navigation(std::string_view uri) const;
 
   // gtk_scheme.cpp
@@ -178,7 +189,12 @@ class GtkPlatform final : public Platform {
   int exit_status_ = 0;
   Signals signals_;  // every handler connected with `this`, disconnected when it goes
 
+  Ref<GSocketService> instance_service_;  // without a bus: later launches knock here
+  int instance_lock_ = -1;
+
   Ref<WebKitWebContext> context_;
+  std::vector<MonoClock::time_point> terminations_;  // of the web process, within the last minute
+  bool gave_up_ = false;                             // reloading stopped: the windows show a message
   WebKitWebView* first_view_ = nullptr;
   std::map<WindowLabel, Window> windows_;
   bool idle_load_queued_ = false;
@@ -189,6 +205,7 @@ class GtkPlatform final : public Platform {
   std::unique_ptr<SniTray> notifier_item_;
   Ref<GtkStatusIcon> status_icon_;  // the XEmbed icon, shown while no watcher is on the bus
   guint tray_fallback_ = 0;         // the XEmbed icon's return, a second after the watcher left
+  bool tray_hosted_ = false;        // a watcher has the item
   std::string tooltip_;
   GtkWidget* tray_menu_ = nullptr;    // destroyed with the platform
   GtkWidget* menu_anchor_ = nullptr;  // where the menu opens for a host that asks at a point

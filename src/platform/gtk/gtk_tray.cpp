@@ -1,6 +1,7 @@
 // The tray icon: a StatusNotifierItem where a watcher is on the session bus, an XEmbed
 // status icon for the panels that embed one otherwise.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "platform/gtk/gtk_platform.hpp"
@@ -133,6 +134,7 @@ bool GtkPlatform::create_notifier_item(GDBusConnection* bus, const std::vector<M
 void GtkPlatform::watcher_changed(bool present) {
   if (tray_fallback_) g_source_remove(std::exchange(tray_fallback_, 0));
   if (present) {
+    tray_hosted_ = true;
     show_status_icon(false, nullptr);
     return;
   }
@@ -141,6 +143,9 @@ void GtkPlatform::watcher_changed(bool present) {
   tray_fallback_ = g_timeout_add(1000, +[](gpointer self) -> gboolean {
     auto* platform = static_cast<GtkPlatform*>(self);
     platform->tray_fallback_ = 0;
+    if (platform->tray_hosted_)
+      std::fputs("zu-rozi: the tray host left the session bus; the icon goes to the system tray\n", stderr);
+    platform->tray_hosted_ = false;
     platform->show_status_icon(true, nullptr);
     return G_SOURCE_REMOVE;
   }, this);

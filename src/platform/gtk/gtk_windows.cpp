@@ -90,8 +90,13 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
   gtk_window_set_resizable(window, TRUE);
 
   WebKitWebView* view = create_view(spec.label);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  GtkWidget* stack = gtk_stack_new();
+  gtk_stack_add_named(GTK_STACK(stack), GTK_WIDGET(view), "page");
+  gtk_stack_add_named(GTK_STACK(stack), fault_message(), "fault");
+  gtk_container_add(GTK_CONTAINER(window), stack);
   gtk_widget_show(GTK_WIDGET(view));
+  gtk_widget_show(stack);
+  gtk_stack_set_visible_child_name(GTK_STACK(stack), "page");
 
   g_object_set_data(G_OBJECT(window), "zu-label", GINT_TO_POINTER(static_cast<int>(spec.label)));
   // the main window is never destroyed: closing it is the core's to decide
@@ -148,8 +153,9 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
     }
   }
 
-  Window& created = windows_[spec.label] = Window{window, view, spec.min_size, false, std::nullopt, std::nullopt,
-                                                  !spec.resizable, options_.base_url + spec.path, false, false};
+  Window& created = windows_[spec.label] =
+      Window{window,       view, GTK_STACK(stack), spec.min_size, false, std::nullopt, std::nullopt, !spec.resizable,
+             options_.base_url + spec.path, false, false};
   // The page on screen loads first; the hidden window's waits until it has painted, or
   // until nothing else is loading, so the two do not slow each other down.
   if (spec.visible) {
