@@ -68,7 +68,8 @@ int run(int argc, char** argv) {
     return 1;
   }
   gtk::GtkPlatform platform(options);
-  App app(platform, AppConfig{options.base_url, std::string(wallet_app_url), flags, embedded_assets()});
+  App app(platform,
+          AppConfig{options.base_url, std::string(wallet_app_url), flags, embedded_assets(), options.data_dir + "/state.json"});
   return platform.run(app);
 }
 

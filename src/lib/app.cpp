@@ -2,6 +2,7 @@
 
 #include "lib/config.hpp"
 #include "lib/placement.hpp"
+#include "lib/state_file.hpp"
 
 namespace zu {
 
@@ -11,6 +12,8 @@ App::App(Platform& platform, AppConfig config)
 bool App::setup(const LaunchFlags& flags, std::string* error) {
   shell_.force_reduce_motion = flags.reduce_motion;
   shell_.slow_motion = flags.slow_motion;
+  // pages start from the state kept last, also when they load again after a crash
+  if (!config_.state_path.empty()) platform_.set_startup_script(state_script(read_state_file(config_.state_path)));
 
   WindowSpec main_spec;
   main_spec.label = WindowLabel::main;

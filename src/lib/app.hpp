@@ -24,6 +24,7 @@ struct AppConfig {
   std::string wallet_app_url;  // what pages may open in the browser, and below it
   LaunchFlags flags;           // what the command line asked of this launch
   std::span<const EmbeddedAsset> assets;  // what the app's own scheme serves
+  std::string state_path;  // where the node model is kept; none: only in the pages
 };
 
 class App final : public DesktopEvents {
@@ -65,6 +66,7 @@ class App final : public DesktopEvents {
   Animator animator_;
   Morph morph_;
   bool open_when_ready_ = false;  // --compact: the popover opens once its page has painted
+  bool state_write_failed_ = false;  // said once on stderr until a write succeeds again
 };
 
 }  // namespace zu

@@ -120,6 +120,10 @@ std::string delivery_script(std::string_view event, const Json& payload) {
          json_text(payload, true) + ");";
 }
 
+std::string state_script(const std::optional<std::string>& text) {
+  return "window.__ZU_SHELL_STATE__=" + (text ? json_text(*text, true) : std::string("null")) + ";";
+}
+
 void emit(Platform& platform, std::optional<WindowLabel> to, std::string_view event, const Json& payload) {
   platform.deliver(to, event, delivery_script(event, payload));
 }

@@ -54,6 +54,10 @@ std::string reply_text(const Reply& reply);
 // A script that hands an event to a page's bridge: the name and payload as JSON literals.
 std::string delivery_script(std::string_view event, const Json& payload);
 
+// A script that gives a loading page the state the shell keeps for it, as
+// `window.__ZU_SHELL_STATE__` (the stored text, or null).
+std::string state_script(const std::optional<std::string>& text);
+
 // Sends an event to every window's page, or to those of one label. The one way the core
 // speaks to pages.
 void emit(Platform& platform, std::optional<WindowLabel> to, std::string_view event, const Json& payload);

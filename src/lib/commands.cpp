@@ -1,9 +1,12 @@
-// The five commands pages send, and what each page call does once it is read.
+// The commands pages send, and what each page call does once it is read.
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 #include "lib/app.hpp"
 #include "lib/config.hpp"
 #include "lib/placement.hpp"
+#include "lib/state_file.hpp"
 #include "lib/url_scope.hpp"
 
 namespace zu {
@@ -19,6 +22,9 @@ std::string invalid(std::string_view argument, std::string_view command, std::st
 std::string type_reason(const json& value, std::string_view expected) {
   return "invalid type: " + std::string(value.type_name()) + ", expected " + std::string(expected);
 }
+
+// The node model is a few kilobytes; anything near this is not one.
+constexpr std::size_t max_state_size = 1 << 20;
 
 // The page's height clamped to what the popover can be, rounded half away from zero.
 double popover_height_for(double height) { return std::round(std::clamp(height, 320.0, 640.0)); }
@@ -74,6 +80,25 @@ Reply App::command(std::string_view name, const json& args) {
     if (it == a.end()) return Reply::failure(invalid("label", name, "missing field `label`"));
     if (!it->is_string()) return Reply::failure(invalid("label", name, type_reason(*it, "a string")));
     if (platform_.has_tray()) platform_.set_tray_tooltip(std::string(product_name) + ": " + it->get<std::string>());
+    return Reply::success();
+  }
+
+  if (name == "store_state") {
+    const auto it = a.find("text");
+    if (it == a.end()) return Reply::failure(invalid("text", name, "missing field `text`"));
+    if (!it->is_string()) return Reply::failure(invalid("text", name, type_reason(*it, "a string")));
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text.size() > max_state_size) return Reply::failure(invalid("text", name, "longer than 1 MiB"));
+    if (config_.state_path.empty()) return Reply::success();
+    std::string error;
+    if (!write_state_file(config_.state_path, text, &error)) {
+      // the page keeps the change for this run; that it will not outlive it is said once
+      if (!std::exchange(state_write_failed_, true))
+        std::fprintf(stderr, "zu-rozi: %s; changes will not be kept\n", error.c_str());
+      return Reply::failure("could not keep the state: " + error);
+    }
+    state_write_failed_ = false;
+    platform_.set_startup_script(state_script(text));
     return Reply::success();
   }
 

@@ -139,6 +139,9 @@ class Platform {
   // Pages. Runs `script` in every window's page, or in those of one label; `event` names
   // what it delivers (for timing lines and the tests).
   virtual void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) = 0;
+  // A script every page runs at document start from its next load on, after the
+  // bridge's own (the last state the core kept, for a page that loads again).
+  virtual void set_startup_script(const std::string& script) = 0;
   // Opens an address in the user's browser; false when the desktop could not.
   virtual bool open_url(const std::string& url) = 0;
 

@@ -1,7 +1,13 @@
 #include <cmath>
 #include <limits>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
 #include "app_fixture.hpp"
+#include "lib/state_file.hpp"
 
 namespace zu::test {
 namespace {
@@ -148,6 +154,67 @@ TEST_F(AppTest, TrayStateBecomesTheTooltipAsPlainText) {
   EXPECT_EQ(fake.tooltip, "ZU Rozi: Earning");
   app.command("set_tray_state", {{"label", "<b>Disk</b> & full"}});
   EXPECT_EQ(fake.tooltip, "ZU Rozi: <b>Disk</b> & full");
+}
+
+// The node model kept by the shell: written whole and flushed at every change, handed to
+// pages that load from then on.
+class KeptState : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("zu-state-" + std::to_string(::getpid()) + "-" +
+                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    fake.monitors = {Monitor{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}, 1}};
+  }
+  void TearDown() override {
+    fake.finish();
+    std::filesystem::remove_all(folder);
+  }
+  App& app_with(const std::filesystem::path& path) {
+    app = std::make_unique<App>(fake, AppConfig{"zu://app", wallet, {}, {}, path.string()});
+    std::string error;
+    EXPECT_TRUE(app->setup({}, &error)) << error;
+    return *app;
+  }
+
+  std::filesystem::path folder;
+  FakePlatform fake;
+  std::unique_ptr<App> app;
+};
+
+TEST_F(KeptState, EachChangeIsWrittenAndHandedToPagesThatLoadLater) {
+  const auto path = folder / "zu-rozi" / "state.json";
+  App& shell = app_with(path);
+  EXPECT_EQ(fake.startup_script, "window.__ZU_SHELL_STATE__=null;");
+  const std::string record = R"({"phase":"paused","note":"é </script>"})";
+  EXPECT_TRUE(shell.command("store_state", {{"text", record}}).ok);
+  EXPECT_EQ(read_state_file(path.string()), record);
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
+  EXPECT_EQ(fake.startup_script,
+            "window.__ZU_SHELL_STATE__=\"{\\\"phase\\\":\\\"paused\\\",\\\"note\\\":\\\"\\u00e9 </script>\\\"}\";");
+  // the next start hands the same text to its pages
+  App& next = app_with(path);
+  (void)next;
+  EXPECT_NE(fake.startup_script.find("paused"), std::string::npos);
+}
+
+TEST_F(KeptState, ArgumentsAreCheckedAndAFailedWriteIsRefused) {
+  App& shell = app_with(folder / "state.json");
+  EXPECT_EQ(shell.command("store_state", json::object()).error,
+            "invalid args `text` for command `store_state`: missing field `text`");
+  EXPECT_EQ(shell.command("store_state", {{"text", 7}}).error,
+            "invalid args `text` for command `store_state`: invalid type: number, expected a string");
+  EXPECT_EQ(shell.command("store_state", {{"text", std::string((1 << 20) + 1, 'x')}}).error,
+            "invalid args `text` for command `store_state`: longer than 1 MiB");
+  // a folder where the file should be: nothing is replaced, and the page is told
+  std::filesystem::create_directories(folder / "blocked" / "state.json");
+  App& blocked = app_with(folder / "blocked" / "state.json");
+  const std::string before = fake.startup_script;
+  const Reply refused = blocked.command("store_state", {{"text", "{}"}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.error.starts_with("could not keep the state: cannot replace")) << refused.error;
+  EXPECT_EQ(fake.startup_script, before);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "blocked" / "state.json"));
 }
 
 }  // namespace

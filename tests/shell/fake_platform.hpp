@@ -58,6 +58,7 @@ class FakePlatform : public Platform {
   bool windows_placed = true;
   std::optional<int> quit_status;
   std::vector<std::string> opened;
+  std::string startup_script;
   std::vector<WindowSpec> created;
   std::string fail_window;  // label of a window that cannot be created
   bool fail_tray = false;
@@ -221,6 +222,7 @@ class FakePlatform : public Platform {
     emitted.push_back({to, std::string(event), read ? call[1] : Json(), now()});
     log.push_back("emit " + std::string(event));
   }
+  void set_startup_script(const std::string& script) override { startup_script = script; }
   bool open_url(const std::string& url) override {
     if (fail_open) return false;
     opened.push_back(url);

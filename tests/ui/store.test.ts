@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { defaultModel, deriveFigures, nextLocalTime, storageKey, type DiriModel } from '../../ui/core/model';
-import { createDiriStore, type KeyValueStore, type StoreEnv } from '../../ui/core/store';
+import { createDiriStore, shellStorage, type KeyValueStore, type StoreEnv } from '../../ui/core/store';
 
 const start = new Date(2026, 11, 16, 9, 0, 0).getTime();
 
@@ -427,5 +427,44 @@ describe('storage that fails', () => {
       policy: { cpu: 8, reach: { none: true } },
       prefs: { autoSendAt: 25 },
     });
+  });
+});
+
+describe('the shell keeps the model', () => {
+  const memory = (entries: Record<string, string> = {}): KeyValueStore & { data: Record<string, string> } => ({
+    data: entries,
+    getItem(key) {
+      return this.data[key] ?? null;
+    },
+    setItem(key, value) {
+      this.data[key] = value;
+    },
+  });
+
+  test.each([
+    ['the shell has a record', '{"phase":"paused"}', '{"phase":"stopped"}', '{"phase":"paused"}'],
+    ['only local storage has one (kept before)', null, '{"phase":"stopped"}', '{"phase":"stopped"}'],
+    ['the shell hands in something else', 42, null, null],
+    ['neither has one', null, null, null],
+  ])('starts from what it has when %s', (_, saved, local, expected) => {
+    const storage = shellStorage({ invoke: vi.fn() }, saved, memory(local === null ? {} : { [storageKey]: local }));
+    expect(storage.getItem(storageKey)).toBe(expected);
+  });
+
+  test('every change goes to the shell, not to local storage, and is read back at once', async () => {
+    const invoke = vi.fn().mockRejectedValue(new Error('could not keep the state'));
+    const local = memory();
+    const storage = shellStorage({ invoke }, null, local);
+    const { store } = setup({ storage });
+    store.setPhase('paused');
+    expect(invoke).toHaveBeenCalledTimes(1);
+    const [command, args] = invoke.mock.calls[0] ?? [];
+    expect(command).toBe('store_state');
+    expect(JSON.parse((args as { text: string }).text)).toMatchObject({ phase: 'paused' });
+    expect(local.data).toEqual({});
+    expect(JSON.parse(storage.getItem(storageKey)!)).toMatchObject({ phase: 'paused' });
+    // a refusal is swallowed: the change lives on in this run
+    await Promise.resolve();
+    expect(store.currentPhase()).toBe('paused');
   });
 });

@@ -16,6 +16,8 @@ export interface ShellHost {
 declare global {
   interface Window {
     __ZU_SHELL__?: ShellHost;
+    /** the node model as the shell keeps it, handed to the page at load (text or null) */
+    __ZU_SHELL_STATE__?: unknown;
   }
 }
 

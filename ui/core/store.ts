@@ -1,8 +1,9 @@
 // The node model store: the one owner of the record in this page. It commits every
-// change, keeps it in local storage, broadcasts it to the other window, and runs the
+// change, keeps it (in local storage, or in the shell's file inside the shell),
+// broadcasts it to the other window, and runs the
 // start sequence. Records are replaced, never changed, so views compare by identity;
 // a change that leaves the record as it was replaces nothing.
-import { bridge as pageBridge, type Bridge } from './bridge';
+import { bridge as pageBridge, type Bridge, type ShellHost } from './bridge';
 import {
   completeModel,
   defaultEarnBase,
@@ -328,12 +329,40 @@ export function createDiriStore(env: StoreEnv): DiriStore {
   return store;
 }
 
+/**
+ * Inside the shell the model is kept by the shell, in a file it writes and flushes at
+ * every change, so that a change outlives a logout a moment later (local storage is
+ * written out on the web engine's own schedule, and dies with its processes). The page
+ * starts from the text the shell hands it at load and hands back every change; a record
+ * kept in local storage before serves until the first change.
+ */
+export function shellStorage(
+  shell: Pick<ShellHost, 'invoke'>,
+  saved: unknown,
+  local: KeyValueStore | null,
+): KeyValueStore {
+  let text = typeof saved === 'string' ? saved : null;
+  return {
+    getItem: (key) => (key === storageKey && text !== null ? text : (local?.getItem(key) ?? null)),
+    setItem: (key, value) => {
+      if (key !== storageKey) return local?.setItem(key, value);
+      text = value;
+      // a refusal leaves the change in this run's memory; the shell says it could not keep it
+      shell.invoke('store_state', { text: value }).catch(() => {});
+    },
+  };
+}
+
 function pageStorage(): KeyValueStore | null {
+  if (typeof window === 'undefined') return null;
+  let local: KeyValueStore | null = null;
   try {
-    return typeof window === 'undefined' ? null : window.localStorage;
+    local = window.localStorage;
   } catch {
-    return null;
+    local = null;
   }
+  const shell = window.__ZU_SHELL__;
+  return shell ? shellStorage(shell, window.__ZU_SHELL_STATE__, local) : local;
 }
 
 /** The page's store, created when the script loads, before anything renders. */

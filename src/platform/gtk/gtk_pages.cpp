@@ -56,6 +56,7 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content.get(), relay);
   webkit_user_content_manager_add_script(content.get(), page);
+  if (startup_script_) webkit_user_content_manager_add_script(content.get(), startup_script_);
   webkit_user_script_unref(relay);
   webkit_user_script_unref(page);
   webkit_user_content_manager_register_script_message_handler_with_reply(
@@ -253,6 +254,19 @@ void GtkPlatform::deliver(std::optional<WindowLabel> to, std::string_view event,
     webkit_web_view_evaluate_javascript(w.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   }
+}
+
+void GtkPlatform::set_startup_script(const std::string& script) {
+  assert_main_thread();
+  WebKitUserScript* next = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  for (auto& [label, w] : windows_) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(w.view);
+    if (startup_script_) webkit_user_content_manager_remove_script(content, startup_script_);
+    webkit_user_content_manager_add_script(content, next);
+  }
+  if (startup_script_) webkit_user_script_unref(startup_script_);
+  startup_script_ = next;
 }
 
 bool GtkPlatform::open_url(const std::string& url) {

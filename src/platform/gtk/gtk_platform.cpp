@@ -196,6 +196,7 @@ void GtkPlatform::tear_down() {
   for (auto& [label, w] : windows_) gtk_widget_destroy(GTK_WIDGET(w.window));
   windows_.clear();
   first_view_ = nullptr;
+  if (startup_script_) webkit_user_script_unref(std::exchange(startup_script_, nullptr));
 }
 
 void GtkPlatform::activated() {

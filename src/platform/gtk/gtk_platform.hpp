@@ -91,6 +91,7 @@ class GtkPlatform final : public Platform {
   bool places_windows() override { return places_windows_; }
 
   void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) override;
+  void set_startup_script(const std::string& script) override;
   bool open_url(const std::string& url) override;
 
   bool create_tray(const std::vector<MenuItem>& menu, std::string* error) override;
@@ -193,6 +194,7 @@ class GtkPlatform final : public Platform {
   int instance_lock_ = -1;
 
   Ref<WebKitWebContext> context_;
+  WebKitUserScript* startup_script_ = nullptr;  // in every view's content manager
   std::vector<MonoClock::time_point> terminations_;  // of the web process, within the last minute
   bool gave_up_ = false;                             // reloading stopped: the windows show a message
   WebKitWebView* first_view_ = nullptr;
