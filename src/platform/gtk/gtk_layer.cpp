@@ -39,14 +39,15 @@ bool GtkPlatform::layer_shell_available() {
 void GtkPlatform::layer_init(GtkWindow* window, bool popover) {
   gtk_layer_init_for_window(window);
   gtk_layer_set_namespace(window, "zu-rozi");
-  gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_TOP);
+  // above the click catcher (below), which lies above every window and the panels
+  gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
   if (popover) {
     // it takes the keyboard when clicked, and loses it (and hides) when the user clicks elsewhere
     gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
     gtk_layer_set_exclusive_zone(window, 0);
   } else {
-    // the menu's anchor sits at the very point the host named, panels or not
-    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+    // the menu sits at the very point the host named, panels or not
+    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
     gtk_layer_set_exclusive_zone(window, -1);
   }
 }
@@ -68,6 +69,105 @@ void GtkPlatform::layer_place(GtkWindow* window, const Rect& frame, bool popover
   gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, static_cast<int>(frame.x - area.x));
   gtk_layer_set_margin(window, bottom ? GTK_LAYER_SHELL_EDGE_BOTTOM : GTK_LAYER_SHELL_EDGE_TOP,
                        popover ? panel_gap : static_cast<int>(frame.y - area.y));
+}
+
+void GtkPlatform::show_click_catcher(bool shown) {
+  // Wayland lets no client hold the pointer, and a click on the bare desktop or the bar
+  // moves no focus: while the popover or the menu shows, a clear surface over the whole
+  // output takes the click that is meant to close them.
+  if (!shown) {
+    if (click_catcher_) gtk_widget_hide(click_catcher_);
+    return;
+  }
+  if (!click_catcher_) {
+    click_catcher_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(click_catcher_);
+    GtkWindow* window = GTK_WINDOW(click_catcher_);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(click_catcher_)))
+      gtk_widget_set_visual(click_catcher_, rgba);
+    gtk_widget_set_app_paintable(click_catcher_, TRUE);
+    gtk_layer_init_for_window(window);
+    gtk_layer_set_namespace(window, "zu-rozi-click-catcher");
+    gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_TOP);
+    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+    gtk_layer_set_exclusive_zone(window, -1);
+    for (auto edge : {GTK_LAYER_SHELL_EDGE_TOP, GTK_LAYER_SHELL_EDGE_BOTTOM, GTK_LAYER_SHELL_EDGE_LEFT,
+                      GTK_LAYER_SHELL_EDGE_RIGHT})
+      gtk_layer_set_anchor(window, edge, TRUE);
+    gtk_widget_add_events(click_catcher_, GDK_BUTTON_PRESS_MASK);
+    signals_.connect(click_catcher_, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
+                       cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                       cairo_paint(cr);
+                       return TRUE;
+                     }),
+                     nullptr);
+    signals_.connect(click_catcher_, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
+                       auto* platform = static_cast<GtkPlatform*>(self);
+                       gtk_widget_hide(catcher);
+                       if (platform->menu_surface_) gtk_widget_hide(platform->menu_surface_);
+                       if (platform->visible(WindowLabel::tray).value_or(false))
+                         platform->events().on_focus_lost(WindowLabel::tray);
+                       return TRUE;
+                     }),
+                     this);
+  }
+  if (GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default()))
+    gtk_layer_set_monitor(GTK_WINDOW(click_catcher_), monitor);
+  gtk_widget_show(click_catcher_);
+}
+
+void GtkPlatform::add_menu_entries(GtkWidget* box, const std::vector<MenuItem>& items, int depth) {
+  for (const MenuItem& item : items) {
+    switch (item.kind) {
+      case MenuItem::Kind::separator:
+        gtk_box_pack_start(GTK_BOX(box), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 4);
+        break;
+      case MenuItem::Kind::submenu: {
+        GtkWidget* expander = gtk_expander_new(item.label.c_str());
+        GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        add_menu_entries(inner, item.children, depth + 1);
+        gtk_container_add(GTK_CONTAINER(expander), inner);
+        gtk_box_pack_start(GTK_BOX(box), expander, FALSE, FALSE, 0);
+        break;
+      }
+      case MenuItem::Kind::item: {
+        GtkWidget* button = gtk_button_new_with_label(item.label.c_str());
+        gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
+        if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(button))) gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_widget_set_margin_start(button, 12 * depth);
+        g_object_set_data_full(G_OBJECT(button), "zu-id", g_strdup(item.id.c_str()), g_free);
+        signals_.connect(button, "clicked", G_CALLBACK(+[](GtkButton* chosen, gpointer self) {
+                           auto* platform = static_cast<GtkPlatform*>(self);
+                           const std::string id = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "zu-id"));
+                           gtk_widget_hide(platform->menu_surface_);
+                           platform->show_click_catcher(false);
+                           platform->events().on_menu(id);
+                         }),
+                         this);
+        gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+        break;
+      }
+    }
+  }
+}
+
+void GtkPlatform::popup_menu_surface(int x, int y) {
+  // A GTK menu on Wayland needs the click that opened it, and a host's ContextMenu call
+  // is none of ours: the same entries, as buttons in a surface of our own at the point.
+  if (!menu_surface_) {
+    menu_surface_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(menu_surface_);
+    layer_init(GTK_WINDOW(menu_surface_), false);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_set_border_width(GTK_CONTAINER(box), 4);
+    add_menu_entries(box, tray_items_, 0);
+    gtk_container_add(GTK_CONTAINER(menu_surface_), box);
+    gtk_widget_show_all(box);
+  }
+  layer_place(GTK_WINDOW(menu_surface_), Rect{double(x), double(y), 1, 1}, false);
+  show_click_catcher(true);
+  gtk_widget_show(menu_surface_);
 }
 
 }  // namespace zu::gtk

@@ -191,7 +191,8 @@ void GtkPlatform::tear_down() {
     if (*source) g_source_remove(std::exchange(*source, 0));
   notifier_item_.reset();
   status_icon_ = Ref<GtkStatusIcon>();
-  if (menu_anchor_) gtk_widget_destroy(std::exchange(menu_anchor_, nullptr));
+  for (GtkWidget** own : {&menu_anchor_, &menu_surface_, &click_catcher_})
+    if (*own) gtk_widget_destroy(std::exchange(*own, nullptr));
   if (tray_menu_) gtk_widget_destroy(std::exchange(tray_menu_, nullptr));
   for (auto& [label, w] : windows_) gtk_widget_destroy(GTK_WIDGET(w.window));
   windows_.clear();

@@ -172,6 +172,9 @@ class GtkPlatform final : public Platform {
   // The popover takes the pointer while it shows, so that a press anywhere else hides it
   // (on X11; on Wayland the compositor hands its focus away instead).
   void grab_pointer(GtkWidget* popover, int tries_left);
+  void show_click_catcher(bool shown);
+  void popup_menu_surface(int x, int y);
+  void add_menu_entries(GtkWidget* box, const std::vector<MenuItem>& items, int depth);
 
   struct Worker {
     std::thread thread;
@@ -211,6 +214,9 @@ class GtkPlatform final : public Platform {
   std::string tooltip_;
   GtkWidget* tray_menu_ = nullptr;    // destroyed with the platform
   GtkWidget* menu_anchor_ = nullptr;  // where the menu opens for a host that asks at a point
+  std::vector<MenuItem> tray_items_;
+  GtkWidget* menu_surface_ = nullptr;   // Wayland: the menu for a host that asks at a point
+  GtkWidget* click_catcher_ = nullptr;  // Wayland: takes the click away from the popover or menu
   guint grab_retry_ = 0;
 };
 

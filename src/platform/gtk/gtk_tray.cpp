@@ -94,6 +94,7 @@ GtkWidget* GtkPlatform::build_menu(const std::vector<MenuItem>& items) {
 
 bool GtkPlatform::create_tray(const std::vector<MenuItem>& menu, std::string* error) {
   assert_main_thread();
+  tray_items_ = menu;
   tray_menu_ = build_menu(menu);
   g_object_ref_sink(tray_menu_);
   tooltip_ = std::string(product_name);
@@ -162,25 +163,23 @@ bool GtkPlatform::show_status_icon(bool shown, std::string* error) {
 }
 
 void GtkPlatform::popup_menu_at(int x, int y) {
+  if (wayland_) {
+    popup_menu_surface(x, y);
+    return;
+  }
   // A host without a menu of its own asks for ours at a point, with no click of ours to
   // open it from: the menu opens from a one-pixel window the app puts there.
   if (!menu_anchor_) {
-    menu_anchor_ = gtk_window_new(wayland_ ? GTK_WINDOW_TOPLEVEL : GTK_WINDOW_POPUP);
+    menu_anchor_ = gtk_window_new(GTK_WINDOW_POPUP);
     g_object_ref_sink(menu_anchor_);
-    gtk_window_set_decorated(GTK_WINDOW(menu_anchor_), FALSE);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(menu_anchor_), TRUE);
     gtk_window_set_default_size(GTK_WINDOW(menu_anchor_), 1, 1);
-    if (wayland_) layer_init(GTK_WINDOW(menu_anchor_), false);
     signals_.connect(tray_menu_, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer self) {
                        auto* platform = static_cast<GtkPlatform*>(self);
                        if (platform->menu_anchor_) gtk_widget_hide(platform->menu_anchor_);
                      }),
                      this);
   }
-  if (wayland_)
-    layer_place(GTK_WINDOW(menu_anchor_), Rect{double(x), double(y), 1, 1}, false);
-  else
-    gtk_window_move(GTK_WINDOW(menu_anchor_), x, y);
+  gtk_window_move(GTK_WINDOW(menu_anchor_), x, y);
   gtk_widget_show(menu_anchor_);
   gtk_menu_popup_at_widget(GTK_MENU(tray_menu_), menu_anchor_, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
                            nullptr);

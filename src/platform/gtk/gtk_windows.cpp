@@ -114,7 +114,18 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
                      this);
     // Panels take no focus, and some window managers move none on a click on the desktop:
     // the popover holds the pointer while it shows, and a press outside it is a click away.
-    if (!wayland_) {
+    if (wayland_) {
+      signals_.connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                         static_cast<GtkPlatform*>(self)->show_click_catcher(true);
+                         return FALSE;
+                       }),
+                       this);
+      signals_.connect(window, "unmap-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                         static_cast<GtkPlatform*>(self)->show_click_catcher(false);
+                         return FALSE;
+                       }),
+                       this);
+    } else {
       gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK);
       signals_.connect(window, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer self) -> gboolean {
                          static_cast<GtkPlatform*>(self)->grab_pointer(shown, 20);
@@ -287,7 +298,11 @@ void GtkPlatform::set_frame(WindowLabel label, const Rect& rect) {
   if (wayland_) {
     // no positions on Wayland: the popover is a layer surface by the panel; the main
     // window goes where the compositor puts it
-    if (label == WindowLabel::tray) layer_place(w->window, rect, true);
+    if (label == WindowLabel::tray) {
+      // a layer surface takes its size from its content's request
+      layer_place(w->window, rect, true);
+      gtk_widget_set_size_request(GTK_WIDGET(w->view), width, height);
+    }
     if (w->fixed_size) fix_size(w->window, width, height);
     gtk_window_resize(w->window, width, height);
     return;
