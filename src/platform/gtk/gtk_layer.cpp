@@ -6,6 +6,8 @@
 #include <gtk-layer-shell/gtk-layer-shell.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gtk/gtk_platform.hpp"
@@ -73,7 +75,7 @@ void GtkPlatform::layer_place(GtkWindow* window, const Rect& frame, bool popover
 
 void GtkPlatform::show_click_catcher(bool shown) {
   // Wayland lets no client hold the pointer, and a click on the bare desktop or the bar
-  // moves no focus: while the popover or the menu shows, a clear surface over the whole
+  // moves no focus: while the popover shows, a clear surface over the whole
   // output takes the click that is meant to close them.
   if (!shown) {
     if (click_catcher_) gtk_widget_hide(click_catcher_);
@@ -105,7 +107,6 @@ void GtkPlatform::show_click_catcher(bool shown) {
                      G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
                        auto* platform = static_cast<GtkPlatform*>(self);
                        gtk_widget_hide(catcher);
-                       if (platform->menu_surface_) gtk_widget_hide(platform->menu_surface_);
                        if (platform->visible(WindowLabel::tray).value_or(false))
                          platform->events().on_focus_lost(WindowLabel::tray);
                        return TRUE;
@@ -141,7 +142,6 @@ void GtkPlatform::add_menu_entries(GtkWidget* box, const std::vector<MenuItem>& 
                            auto* platform = static_cast<GtkPlatform*>(self);
                            const std::string id = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "zu-id"));
                            gtk_widget_hide(platform->menu_surface_);
-                           platform->show_click_catcher(false);
                            platform->events().on_menu(id);
                          }),
                          this);
@@ -164,9 +164,22 @@ void GtkPlatform::popup_menu_surface(int x, int y) {
     add_menu_entries(box, tray_items_, 0);
     gtk_container_add(GTK_CONTAINER(menu_surface_), box);
     gtk_widget_show_all(box);
+    // it closes when the user turns to anything else
+    signals_.connect(menu_surface_, "focus-out-event", G_CALLBACK(+[](GtkWidget* menu, GdkEvent*, gpointer) -> gboolean {
+                       gtk_widget_hide(menu);
+                       return FALSE;
+                     }),
+                     nullptr);
   }
-  layer_place(GTK_WINDOW(menu_surface_), Rect{double(x), double(y), 1, 1}, false);
-  show_click_catcher(true);
+  // it opens from the point towards the middle of the screen, as menus do
+  GtkRequisition size{};
+  gtk_widget_get_preferred_size(gtk_bin_get_child(GTK_BIN(menu_surface_)), nullptr, &size);
+  GdkRectangle area{0, 0, 0, 0};
+  if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdk_display_get_default(), x, y))
+    gdk_monitor_get_geometry(monitor, &area);
+  const int left = x + size.width > area.x + area.width ? std::max(area.x, x - size.width) : x;
+  const int top = y > area.y + area.height / 2 ? std::max(area.y, y - size.height) : y;
+  layer_place(GTK_WINDOW(menu_surface_), Rect{double(left), double(top), 1, 1}, false);
   gtk_widget_show(menu_surface_);
 }
 

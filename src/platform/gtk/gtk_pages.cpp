@@ -177,7 +177,7 @@ void GtkPlatform::show_fault(bool shown) {
 GtkWidget* GtkPlatform::fault_message() {
   static const bool styled = [] {
     Ref<GtkCssProvider> css(gtk_css_provider_new());
-    gtk_css_provider_load_from_data(css.get(), "#zu-fault { background-color: #0a0a0a; color: #ededed; padding: 24px; }",
+    gtk_css_provider_load_from_data(css.get(), "#zu-fault { background-color: #0a0a0a; color: #ededed; padding: 12px; }",
                                     -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -189,6 +189,9 @@ GtkWidget* GtkPlatform::fault_message() {
   gtk_widget_set_valign(box, GTK_ALIGN_FILL);
   gtk_widget_set_halign(box, GTK_ALIGN_FILL);
   GtkWidget* text = gtk_label_new("The interface stopped working several times.");
+  gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(text), 30);
+  gtk_label_set_justify(GTK_LABEL(text), GTK_JUSTIFY_CENTER);
   GtkWidget* button = gtk_button_new_with_label("Reload");
   gtk_widget_set_halign(button, GTK_ALIGN_CENTER);
   signals_.connect(button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {

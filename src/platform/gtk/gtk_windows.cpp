@@ -91,6 +91,8 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
 
   WebKitWebView* view = create_view(spec.label);
   GtkWidget* stack = gtk_stack_new();
+  // the window's size is the page's: the message, when it shows, makes do with it
+  gtk_stack_set_homogeneous(GTK_STACK(stack), FALSE);
   gtk_stack_add_named(GTK_STACK(stack), GTK_WIDGET(view), "page");
   gtk_stack_add_named(GTK_STACK(stack), fault_message(), "fault");
   gtk_container_add(GTK_CONTAINER(window), stack);
