@@ -39,12 +39,34 @@ export function useDesktop() {
 
 /**
  * A session for one test, stopped when the test ends (whatever its outcome).
- * `t` is the test's context.
+ * `t` is the test's context; `env` and `options` as for startSession.
  */
-export async function sessionFor(t, desktop) {
-  const session = await startSession(desktop);
+export async function sessionFor(t, desktop, env = {}, options = {}) {
+  const session = await startSession(desktop, env, options);
   t.after(() => stopSession(session));
   return session;
+}
+
+/**
+ * Who runs what must not get past file permissions: nobody when this process runs as root
+ * (root reads and writes whatever the modes say), else this process's own user (undefined).
+ */
+export async function unprivilegedUser() {
+  if (process.getuid() !== 0) return undefined;
+  const id = async (flag) => Number((await run('id', [flag, 'nobody'])).trim());
+  return { uid: await id('-u'), gid: await id('-g') };
+}
+
+// GTK's own XEmbed tray icon (GtkStatusIcon) trips this assertion once at start in tint2's
+// tray, whatever the app does: its stack is entirely inside the status icon.
+const statusIconCritical =
+  "gdk_window_thaw_toplevel_updates: assertion 'window->update_and_descendants_freeze_count > 0' failed";
+
+/** The lines a process wrote on stderr, without blank ones and without GTK's status icon critical. */
+export function stderrLines(child) {
+  return child.stderr
+    .split('\n')
+    .filter((line) => line.trim() && !(/Gdk-CRITICAL/.test(line) && line.endsWith(statusIconCritical)));
 }
 
 /** Runs a binary with nothing but a clean environment (no display, no bus) and waits for it. */
@@ -331,6 +353,22 @@ export function pressKeys(desktop, ...keys) {
 /** The window that has the keyboard focus. */
 export async function focusedWindow(desktop) {
   return (await x(desktop, 'xdotool', ['getwindowfocus'])).trim();
+}
+
+/** The middle of a window, in screen coordinates. */
+export const centreOf = (window) => [
+  window.x + Math.floor(window.width / 2),
+  window.y + Math.floor(window.height / 2),
+];
+
+/**
+ * Right-clicks the XEmbed tray icon at `centre` and waits for its menu; the pointer then moves
+ * off the menu, so that it selects nothing and keys alone choose.
+ */
+export async function openTrayMenu(desktop, app, centre) {
+  await click(desktop, ...centre, 3);
+  await poll(async () => (await popupMenus(desktop, app.pid)).length === 1, { message: 'the tray menu to pop up' });
+  await x(desktop, 'xdotool', ['mousemove', '10', '10']);
 }
 
 /** The pop-up menus of a process that are on screen. */

@@ -17,6 +17,7 @@ import {
   startInSession,
   startSession,
   stopSession,
+  unprivilegedUser,
   windowInfo,
   windowsOf,
   x,
@@ -395,12 +396,6 @@ export const hosts = [
 
 // ---- Wayland: a headless sway with swaybar ----
 
-/** sway will not run as root: then it, and the session it is in, run as nobody. */
-async function swayUser() {
-  if (process.getuid() !== 0) return undefined;
-  const id = async (flag) => Number((await run('id', [flag, 'nobody'])).trim());
-  return { uid: await id('-u'), gid: await id('-g') };
-}
 
 const hex = (rgb) => `#${rgb.map((c) => c.toString(16).padStart(2, '0')).join('')}`;
 
@@ -524,7 +519,8 @@ class SwayBar {
 }
 
 async function openSway(edge) {
-  const user = await swayUser();
+  // sway will not run as root: then it, and the session it is in, run as nobody
+  const user = await unprivilegedUser();
   const session = await startSession({ display: '' }, {}, { user });
   try {
     const runtime = session.paths.XDG_RUNTIME_DIR;

@@ -18,6 +18,7 @@ import {
   frameExtents,
   launch,
   monotonicMs,
+  openTrayMenu,
   pixelsIn,
   pixelsNear,
   poll,
@@ -177,10 +178,7 @@ async function clickIcon(app, centre) {
 
 /** Right-clicks the icon and chooses an entry of its menu with the keyboard: `keys` lead to it. */
 async function chooseFromMenu(app, centre, keys, submenus = 0) {
-  await click(desktop, ...centre, 3);
-  await poll(async () => (await popupMenus(desktop, app.pid)).length === 1, { message: 'the tray menu to pop up' });
-  // off the menu, so that the pointer selects nothing: the keys alone choose
-  await x(desktop, 'xdotool', ['mousemove', '10', '10']);
+  await openTrayMenu(desktop, app, centre);
   for (const [index, group] of keys.entries()) {
     await pressKeys(desktop, ...group);
     if (index < submenus) {

@@ -1,0 +1,150 @@
+// Quitting while a morph runs. The worker that animates the windows posts to the main loop
+// until its morph ends; a quit in the middle must stop and join it before the windows, the
+// views and the tray go. Each case sets a morph going with a second launch under
+// --slow-motion, quits at a chosen point of it and expects a clean end: status 0, no
+// signal, no critical warning and no sanitizer report. `make test` runs this file a second
+// time against the app built with AddressSanitizer and UndefinedBehaviorSanitizer.
+//
+// With ZU_BENCH=1 the app prints its morph's frames with their times (on the clock of
+// monotonicMs): they give when the morph began, and that the quit came before its end.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import {
+  busCall,
+  centreOf,
+  expectExit,
+  launch,
+  monotonicMs,
+  openTrayMenu,
+  poll,
+  pressKeys,
+  sessionFor,
+  settledWindow,
+  sleep,
+  startPanel,
+  stderrLines,
+  useDesktop,
+  waitForEmbeddedTrayIcon,
+  waitForOutput,
+  windowsOf,
+} from './harness.mjs';
+
+const desktop = useDesktop();
+
+// The two morphs a second launch starts, ten times slower than usual: with the app in the
+// tray the main window fades in; with the popover up it grows out of the popover.
+const morphs = {
+  'fade-in': { args: ['--hidden'], frame: 'alpha main', ms: 1200 },
+  grow: { args: ['--compact'], frame: 'frame main', ms: 4200 },
+};
+
+/**
+ * The ways to quit. `host` starts what shows the tray icon before the app; `arm` readies the
+ * quit once the app is up, before the second launch, and answers the quit itself.
+ */
+const ways = {
+  SIGTERM: {
+    host: startTint2,
+    arm: async () => (app) => process.kill(app.pid, 'SIGTERM'),
+  },
+  // While the popover is up it holds the pointer, so a click on the icon cannot open this menu
+  // during a grow: the menu opens before the second launch, and Return chooses mid-fade.
+  'the XEmbed icon\'s menu': {
+    host: startTint2,
+    async arm(session, app) {
+      await openTrayMenu(desktop, app, centreOf(await waitForEmbeddedTrayIcon(desktop, app)));
+      await pressKeys(desktop, 'Down', 'Down', 'Down', 'Down');
+      return () => pressKeys(desktop, 'Return');
+    },
+  },
+  // A host that draws the menu itself sends the choice over the bus, whatever the pointer does.
+  'the notifier item\'s menu': {
+    async host(session) {
+      const watcher = launch(session, 'zu-sni-watcher');
+      await waitForOutput(watcher, /^owned$/m, { message: 'the watcher to own org.kde.StatusNotifierWatcher' });
+      return watcher;
+    },
+    async arm(session, app, watcher) {
+      const [, service] = await waitForOutput(watcher, /^registered (\S+) \S+$/m, {
+        message: 'the app to register its notifier item',
+      });
+      const menu = (method, ...args) => busCall(session, service, '/MenuBar', `com.canonical.dbusmenu.${method}`, ...args);
+      const quit = (await menu('GetLayout', 0, -1, '[]')).match(/\((\d+), \{[^}]*'label': <'Quit ZU Rozi'>/)?.[1];
+      assert.ok(quit, 'a "Quit ZU Rozi" entry in the menu');
+      return () => menu('Event', quit, 'clicked', '<int32 0>', 0);
+    },
+  },
+};
+
+async function startTint2(session) {
+  await startPanel(desktop, session);
+}
+
+// Where in the morph the quit comes, as a share of its length: far enough from the end that a
+// busy machine still lands it inside.
+const moments = [0.1, 0.25, 0.4, 0.55, 0.7];
+const cases = moments.flatMap((at) => [
+  { way: 'SIGTERM', morph: 'fade-in', at },
+  { way: 'SIGTERM', morph: 'grow', at },
+  { way: 'the XEmbed icon\'s menu', morph: 'fade-in', at },
+  { way: 'the notifier item\'s menu', morph: 'grow', at },
+]);
+
+/** The times of the app's lines `zu-bench <ms> <what>` written after `from` characters of its output. */
+const benchTimes = (app, what, from = 0) =>
+  [...app.stdout.slice(from).matchAll(new RegExp(`^zu-bench (\\S+) ${what}\\b`, 'gm'))].map((m) => Number(m[1]));
+
+/** Waits until the app has printed nothing new for `ms`: its start-up animations are over. */
+function quietFor(app, ms) {
+  let [length, since] = [-1, 0];
+  return poll(
+    () => {
+      if (app.stdout.length !== length) [length, since] = [app.stdout.length, monotonicMs()];
+      return monotonicMs() - since >= ms;
+    },
+    { timeout: 10_000, interval: 50, message: `the app to print nothing for ${ms} ms` },
+  );
+}
+
+for (const { way, morph: name, at } of cases) {
+  const morph = morphs[name];
+  test(`quit by ${way} ${Math.round(at * 100)}% into the ${name}: status 0, nothing critical`, async (t) => {
+    const session = await sessionFor(t, desktop);
+    const host = await ways[way].host?.(session);
+    // GTK and WebKit keep what they allocate until the process ends: a leak report says nothing
+    const env = { ZU_BENCH: '1', ASAN_OPTIONS: 'detect_leaks=0' };
+    const app = launch(session, 'zu-rozi', ['--slow-motion', ...morph.args], { env });
+    await poll(() => benchTimes(app, 'paint main').length && benchTimes(app, 'paint tray').length, {
+      timeout: 20_000,
+      message: 'both pages to load',
+    });
+    if (name === 'grow') {
+      const popover = await poll(async () => (await windowsOf(desktop, app)).popover, { message: 'the popover' });
+      await settledWindow(desktop, popover.id, { message: 'the popover to open' });
+    }
+    await quietFor(app, 300);
+    const quit = await ways[way].arm(session, app, host);
+
+    const mark = app.stdout.length;
+    const second = launch(session, 'zu-rozi', [], { env: { ASAN_OPTIONS: env.ASAN_OPTIONS } });
+    const begun = await poll(() => benchTimes(app, morph.frame, mark)[0], {
+      timeout: 10_000,
+      interval: 10,
+      message: `the second launch to start the ${name} ("${morph.frame}" lines)`,
+    });
+    await sleep(begun + at * morph.ms - monotonicMs());
+    const quitAt = monotonicMs();
+    await quit(app);
+
+    const exit = await expectExit(app, 20_000, `the app to end after the quit by ${way}`);
+    const frames = benchTimes(app, morph.frame, mark);
+    const span = frames.at(-1) - frames[0];
+    t.diagnostic(`quit ${Math.round(quitAt - begun)} ms into the ${name}; its frames ran for ${Math.round(span)} ms`);
+    assert.deepEqual(exit, { code: 0, signal: null }, `the app ends with status 0\n${app.stderr}`);
+    const faults = stderrLines(app).filter((line) => /-CRITICAL \*\*|ERROR: AddressSanitizer|runtime error:/.test(line));
+    assert.deepEqual(faults, [], `no critical warning or sanitizer report on stderr\n${app.stderr}`);
+    // a finished morph has drawn frames for its whole length
+    assert.ok(span < morph.ms - 100, `the quit came before the ${name} ended: its frames ran for ${span} ms`);
+    assert.deepEqual(await expectExit(second, 10_000, 'the second launch to hand over'), { code: 0, signal: null });
+  });
+}
