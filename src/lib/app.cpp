@@ -69,6 +69,11 @@ void App::on_focus_lost(WindowLabel window) {
   shell_.last_blur_hide.set(platform_.now());
 }
 
+void App::on_visibility_changed(WindowLabel window, bool visible) {
+  // the window's page learns it is seen or not, whatever the web engine tells it
+  emit(platform_, window, "zu-node:visibility", visible);
+}
+
 void App::on_reopen() { morph_.expand(std::nullopt); }
 
 Response App::on_scheme_request(std::string_view uri, std::string_view path) {

@@ -55,6 +55,7 @@ class App final : public DesktopEvents {
   void on_page_ready(WindowLabel window) override;
   void on_close_requested(WindowLabel window) override;
   void on_focus_lost(WindowLabel window) override;
+  void on_visibility_changed(WindowLabel window, bool visible) override;
   void on_tray_event(const TrayEvent& event) override;
   void on_menu(std::string_view id) override;
   void on_monitors_changed() override;

@@ -179,6 +179,8 @@ class DesktopEvents {
   // Windows.
   virtual void on_close_requested(WindowLabel window) = 0;
   virtual void on_focus_lost(WindowLabel window) = 0;
+  // A window was mapped on the screen, or taken off it (hidden, or minimised away).
+  virtual void on_visibility_changed(WindowLabel window, bool visible) = 0;
 
   // The tray icon and its menu.
   virtual void on_tray_event(const TrayEvent& event) = 0;

@@ -130,5 +130,17 @@ TEST_F(AppTest, AnOpenPopoverFollowsTheMonitorsWhenTheyChange) {
   EXPECT_TRUE(fake.frames[WindowLabel::tray].empty());
 }
 
+TEST_F(AppTest, EachPageHearsWhenItsWindowIsShownOrHidden) {
+  start();
+  app.on_visibility_changed(WindowLabel::tray, true);
+  app.on_visibility_changed(WindowLabel::main, false);
+  const auto told = events("zu-node:visibility");
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].to, WindowLabel::tray);
+  EXPECT_EQ(told[0].payload, true);
+  EXPECT_EQ(told[1].to, WindowLabel::main);
+  EXPECT_EQ(told[1].payload, false);
+}
+
 }  // namespace
 }  // namespace zu::test

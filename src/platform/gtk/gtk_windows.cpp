@@ -101,6 +101,16 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
   gtk_stack_set_visible_child_name(GTK_STACK(stack), "page");
 
   g_object_set_data(G_OBJECT(window), "zu-label", GINT_TO_POINTER(static_cast<int>(spec.label)));
+  signals_.connect(window, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<GtkPlatform*>(self)->events().on_visibility_changed(label_of(shown), true);
+                     return FALSE;
+                   }),
+                   this);
+  signals_.connect(window, "unmap-event", G_CALLBACK(+[](GtkWidget* hidden, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<GtkPlatform*>(self)->events().on_visibility_changed(label_of(hidden), false);
+                     return FALSE;
+                   }),
+                   this);
   // the main window is never destroyed: closing it is the core's to decide
   if (spec.label == WindowLabel::main)
     signals_.connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* closed, GdkEvent*, gpointer self) -> gboolean {
