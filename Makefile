@@ -77,7 +77,7 @@ typecheck: setup
 
 # Every suite of `make test` that writes its results into $(RESULTS), by the file's name: one
 # that leaves none (its build or set-up failed) is named in the closing line and counts as failed.
-TEST_SUITES := tools shell shell-asan shell-tsan fuzz ui browser desktop
+TEST_SUITES := tools shell shell-asan shell-tsan fuzz ui browser desktop app-asan
 # node's test runner, its spec on the terminal and its JUnit results as $(RESULTS)/<suite>.xml
 node_test = node --test --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=junit --test-reporter-destination=$(RESULTS)/$(1).xml
@@ -100,8 +100,13 @@ test: build
 	echo "== browser (Chromium)"; $(call node_test,browser) tests/e2e/*.test.mjs || status=1; \
 	echo "== desktop (the app under Xvfb and openbox)"; \
 	  ZU_BIN_DIR=$(BUILD) $(call node_test,desktop) tests/desktop/*.test.mjs || status=1; \
+	echo "== the app under AddressSanitizer and UndefinedBehaviorSanitizer, quit in the middle of a morph"; \
+	  cmake -S . -B build-asan-app -DZU_SANITIZE=address,undefined -DZU_BUILD_TESTS=OFF -DZU_INSTALL_AUTOSTART=OFF \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
+	  cmake --build build-asan-app -j $(JOBS) --target zu-rozi zu-sni-watcher && \
+	  ZU_BIN_DIR=build-asan-app $(call node_test,app-asan) tests/desktop/quit.test.mjs || status=1; \
 	node tools/summary.mjs $(RESULTS) $(TEST_SUITES) || status=1; \
 	exit $$status
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz dist
+	rm -rf $(BUILD) build-asan build-asan-app build-tsan build-fuzz dist

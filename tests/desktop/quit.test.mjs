@@ -68,7 +68,8 @@ const ways = {
       const [, service] = await waitForOutput(watcher, /^registered (\S+) \S+$/m, {
         message: 'the app to register its notifier item',
       });
-      const menu = (method, ...args) => busCall(session, service, '/MenuBar', `com.canonical.dbusmenu.${method}`, ...args);
+      const menu = (method, ...args) =>
+        busCall(session, service, '/MenuBar', `com.canonical.dbusmenu.${method}`, ...args);
       const quit = (await menu('GetLayout', 0, -1, '[]')).match(/\((\d+), \{[^}]*'label': <'Quit ZU Rozi'>/)?.[1];
       assert.ok(quit, 'a "Quit ZU Rozi" entry in the menu');
       return () => menu('Event', quit, 'clicked', '<int32 0>', 0);
@@ -141,7 +142,7 @@ for (const { way, morph: name, at } of cases) {
     const span = frames.at(-1) - frames[0];
     t.diagnostic(`quit ${Math.round(quitAt - begun)} ms into the ${name}; its frames ran for ${Math.round(span)} ms`);
     assert.deepEqual(exit, { code: 0, signal: null }, `the app ends with status 0\n${app.stderr}`);
-    const faults = stderrLines(app).filter((line) => /-CRITICAL \*\*|ERROR: AddressSanitizer|runtime error:/.test(line));
+    const faults = stderrLines(app).filter((line) => /-CRITICAL \*\*|Sanitizer|runtime error:/.test(line));
     assert.deepEqual(faults, [], `no critical warning or sanitizer report on stderr\n${app.stderr}`);
     // a finished morph has drawn frames for its whole length
     assert.ok(span < morph.ms - 100, `the quit came before the ${name} ended: its frames ran for ${span} ms`);
