@@ -9,7 +9,6 @@ import { chownSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  capture,
   centreOf,
   click,
   expectExit,
@@ -22,13 +21,13 @@ import {
   savePng,
   sessionFor,
   settledWindow,
-  shotForFailure,
   sleep,
   startPanel,
   stderrLines,
   unprivilegedUser,
   useDesktop,
   viewable,
+  waitForCapture,
   waitForEmbeddedTrayIcon,
   waitForTrayIcon,
   waitViewable,
@@ -84,18 +83,17 @@ async function waitForPage(window, role, { state, page }, why) {
   const seen = (image) => ({ state: switchState(image, role), ...(page && { page: currentPage(image) }) });
   const expected = JSON.stringify({ state, ...(page && { page }) });
   let last;
+  const shows = (image) => {
+    last = JSON.stringify(seen(image));
+    return last === expected && image;
+  };
   try {
-    return await poll(
-      async () => {
-        const image = await capture(desktop, window.id);
-        last = seen(image);
-        return JSON.stringify(last) === expected && image;
-      },
-      { timeout: 15_000, interval: 250, message: `the ${role} window to show ${expected} ${why}` },
-    );
+    return await waitForCapture(desktop, window.id, shows, {
+      message: `the ${role} window to show ${expected} ${why}`,
+      shot: `faults-${role}.png`,
+    });
   } catch (error) {
-    const shot = await shotForFailure(desktop, window.id, `faults-${role}-not-${state}.png`);
-    error.message += `\nlast seen: ${JSON.stringify(last)}\nscreenshot: ${shot}`;
+    error.message += `\nlast seen: ${last}`;
     throw error;
   }
 }
@@ -180,20 +178,13 @@ function reloadButton(image) {
   return [mean(0), mean(1)];
 }
 
-async function waitForMessage(window, name) {
-  try {
-    return await poll(
-      async () => {
-        const image = await capture(desktop, window.id);
-        const button = reloadButton(image);
-        return button && { image, button };
-      },
-      { timeout: 5000, interval: 250, message: `the message with its Reload button in the ${name}` },
-    );
-  } catch (error) {
-    error.message += `\nscreenshot: ${await shotForFailure(desktop, window.id, `faults-no-message-${name}.png`)}`;
-    throw error;
-  }
+function waitForMessage(window, name) {
+  const found = (image) => {
+    const button = reloadButton(image);
+    return button && { image, button };
+  };
+  const message = `the message with its Reload button in the ${name}`;
+  return waitForCapture(desktop, window.id, found, { message, timeout: 5000, shot: `faults-message-${name}.png` });
 }
 
 test('web process killed 3 times: both windows load again as they were; a 4th within the minute: Reload', async (t) => {

@@ -303,6 +303,19 @@ export async function shotForFailure(desktop, id, name) {
   }
 }
 
+/**
+ * Captures a window until `check(image)` answers something truthy, and answers that; on
+ * time-out it fails with `message` and the last picture saved as `shot` (a file name).
+ */
+export async function waitForCapture(desktop, id, check, { message, shot, timeout = 15_000 }) {
+  try {
+    return await poll(async () => check(await capture(desktop, id)), { timeout, interval: 250, message });
+  } catch (error) {
+    error.message += `\nscreenshot: ${await shotForFailure(desktop, id, shot)}`;
+    throw error;
+  }
+}
+
 // ---- the tray ----
 
 /** Waits until a child has written a line matching `pattern` to its stdout; answers the match. */

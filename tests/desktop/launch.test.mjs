@@ -4,7 +4,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  capture,
   distinctColours,
   frameExtents,
   launch,
@@ -14,9 +13,9 @@ import {
   savePng,
   screen,
   sessionFor,
-  shotForFailure,
   useDesktop,
   viewable,
+  waitForCapture,
   waitForTrayIcon,
   waitViewable,
   x,
@@ -147,19 +146,11 @@ test('the main window shows the interface: a screenshot has the running state’
   const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
   // the state pill's switch, near the top-right corner of the 1280-wide page
   const orange = [0xff, 0x69, 0x00];
-  let image;
-  try {
-    image = await poll(
-      async () => {
-        const shot = await capture(desktop, main.id);
-        return pixelsNear(shot, 1175, 28, 12, orange).length >= 20 && shot;
-      },
-      { timeout: 15_000, interval: 250, message: 'the orange switch (#ff6900) near x=1175, y=28 of the main window' },
-    );
-  } catch (error) {
-    error.message += `\nscreenshot: ${await shotForFailure(desktop, main.id, 'main-window-failed.png')}`;
-    throw error;
-  }
+  const running = (shot) => pixelsNear(shot, 1175, 28, 12, orange).length >= 20 && shot;
+  const image = await waitForCapture(desktop, main.id, running, {
+    message: 'the orange switch (#ff6900) near x=1175, y=28 of the main window',
+    shot: 'main-window-failed.png',
+  });
   const path = savePng(image, 'main-window.png');
   t.diagnostic(`screenshot: ${path}`);
   assert.ok(distinctColours(image) >= 50, `the page is not blank: ${distinctColours(image)} colours in ${path}`);

@@ -28,11 +28,11 @@ import {
   screen,
   sessionFor,
   settledWindow,
-  shotForFailure,
   sleep,
   startInSession,
   startPanel,
   useDesktop,
+  waitForCapture,
   waitForEmbeddedTrayIcon,
   waitForOutput,
   waitForTrayIcon,
@@ -133,20 +133,13 @@ function stoppedMarks(image) {
 }
 
 /** Waits until the main window shows the stopped state; answers the capture. */
-async function waitForStopped(main, name) {
-  try {
-    return await poll(
-      async () => {
-        const image = await capture(desktop, main.id);
-        const marks = stoppedMarks(image);
-        return marks.pill >= 20 && marks.banner >= 60 && image;
-      },
-      { timeout: 10_000, interval: 250, message: `the red (#ff5a4f) square of the state pill and edge of the banner` },
-    );
-  } catch (error) {
-    error.message += `\nscreenshot: ${await shotForFailure(desktop, main.id, `${name}-failed.png`)}`;
-    throw error;
-  }
+function waitForStopped(main, name) {
+  const stopped = (image) => {
+    const marks = stoppedMarks(image);
+    return marks.pill >= 20 && marks.banner >= 60 && image;
+  };
+  const message = 'the red (#ff5a4f) square of the state pill and edge of the banner';
+  return waitForCapture(desktop, main.id, stopped, { message, timeout: 10_000, shot: `${name}-failed.png` });
 }
 
 /** Waits until the main page has drawn the running state (its orange switch); answers the capture. */
