@@ -81,9 +81,9 @@ async function startTint2(session) {
   await startPanel(desktop, session);
 }
 
-// Where in the morph the quit comes, as a share of its length: far enough from the end that a
-// busy machine still lands it inside.
-const moments = [0.1, 0.25, 0.4, 0.55, 0.7];
+// Where in the morph the quit comes, as a share of its length: far enough from the end that on
+// a busy machine, where a key press can take a quarter of a second to arrive, it still lands inside.
+const moments = [0.05, 0.2, 0.35, 0.5, 0.65];
 const cases = moments.flatMap((at) => [
   { way: 'SIGTERM', morph: 'fade-in', at },
   { way: 'SIGTERM', morph: 'grow', at },
@@ -118,6 +118,9 @@ for (const { way, morph: name, at } of cases) {
     await poll(() => benchTimes(app, 'paint main').length && benchTimes(app, 'paint tray').length, {
       timeout: 20_000,
       message: 'both pages to load',
+    }).catch((error) => {
+      error.message += `\nstdout:\n${app.stdout}\nstderr:\n${app.stderr}`;
+      throw error;
     });
     if (name === 'grow') {
       const popover = await poll(async () => (await windowsOf(desktop, app)).popover, { message: 'the popover' });
@@ -144,8 +147,8 @@ for (const { way, morph: name, at } of cases) {
     assert.deepEqual(exit, { code: 0, signal: null }, `the app ends with status 0\n${app.stderr}`);
     const faults = stderrLines(app).filter((line) => /-CRITICAL \*\*|Sanitizer|runtime error:/.test(line));
     assert.deepEqual(faults, [], `no critical warning or sanitizer report on stderr\n${app.stderr}`);
-    // a finished morph has drawn frames for its whole length
-    assert.ok(span < morph.ms - 100, `the quit came before the ${name} ended: its frames ran for ${span} ms`);
+    // a finished morph has drawn frames for its whole length, less its first tick's wait
+    assert.ok(span < morph.ms - 30, `the quit came before the ${name} ended: its frames ran for ${span} ms`);
     assert.deepEqual(await expectExit(second, 10_000, 'the second launch to hand over'), { code: 0, signal: null });
   });
 }
