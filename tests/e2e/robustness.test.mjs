@@ -89,9 +89,18 @@ async function openWith(stored, path, options = {}) {
   return view;
 }
 
-/** The record the page last saved, parsed here: a deeply nested one cannot cross as a value. */
+/**
+ * The record the page last saved, parsed here: a deeply nested one cannot cross as a value.
+ * Inside a shell (the stand-in) the page hands it to the shell to keep; elsewhere it is in
+ * local storage.
+ */
 const storedRecord = async (page) =>
-  JSON.parse(await page.evaluate((key) => window.localStorage.getItem(key) ?? 'null', storageKey));
+  JSON.parse(
+    await page.evaluate((key) => {
+      const kept = (window.__shellCalls ?? []).filter((c) => c.op === 'invoke' && c.command === 'store_state');
+      return kept.length > 0 ? kept[kept.length - 1].args.text : (window.localStorage.getItem(key) ?? 'null');
+    }, storageKey),
+  );
 
 /** Walks every main page by its hash, then the popover and the demo, failing on any throw. */
 async function visitAll(page, errors) {
