@@ -1,5 +1,7 @@
 #include "lib/app.hpp"
 
+#include <cstdio>
+
 #include "lib/config.hpp"
 #include "lib/placement.hpp"
 #include "lib/state_file.hpp"
@@ -13,7 +15,15 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
   shell_.force_reduce_motion = flags.reduce_motion;
   shell_.slow_motion = flags.slow_motion;
   // pages start from the state kept last, also when they load again after a crash
-  if (!config_.state_path.empty()) platform_.set_startup_script(state_script(read_state_file(config_.state_path)));
+  if (!config_.state_path.empty()) {
+    platform_.set_startup_script(state_script(read_state_file(config_.state_path)));
+    // nothing the user changes can be kept: said once, now, and not again at each change
+    std::string error;
+    if (!state_folder_writable(config_.state_path, &error)) {
+      std::fprintf(stderr, "zu-rozi: %s; changes will not be kept\n", error.c_str());
+      state_write_failed_ = true;
+    }
+  }
 
   WindowSpec main_spec;
   main_spec.label = WindowLabel::main;

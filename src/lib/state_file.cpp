@@ -28,6 +28,18 @@ std::optional<std::string> read_state_file(const std::string& path) {
   return text.str();
 }
 
+bool state_folder_writable(const std::string& path, std::string* error) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  const std::string probe = (folder / ".zu-write-check").string();
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(error, "cannot write the data folder " + folder.string());
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
 bool write_state_file(const std::string& path, const std::string& text, std::string* error) {
   const std::filesystem::path target(path);
   std::error_code ignored;

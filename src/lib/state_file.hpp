@@ -16,4 +16,8 @@ std::optional<std::string> read_state_file(const std::string& path);
 // `error` set when it could not.
 bool write_state_file(const std::string& path, const std::string& text, std::string* error);
 
+// Whether files can be made in the folder that holds `path` (made if missing); false
+// with `error` set when not.
+bool state_folder_writable(const std::string& path, std::string* error);
+
 }  // namespace zu

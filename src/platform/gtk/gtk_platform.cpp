@@ -124,19 +124,6 @@ bool GtkPlatform::claim_instance() {
   return false;
 }
 
-void GtkPlatform::check_data_dir() const {
-  // the interface keeps its state here: say so once if nothing can be kept
-  const std::string probe = options_.data_dir + "/.zu-write-check";
-  g_autoptr(GError) error = nullptr;
-  if (g_mkdir_with_parents(options_.data_dir.c_str(), 0700) != 0 ||
-      !g_file_set_contents(probe.c_str(), "", 0, &error)) {
-    std::fprintf(stderr, "zu-rozi: cannot write the data folder %s (%s); changes will not be kept\n",
-                 options_.data_dir.c_str(), error ? error->message : g_strerror(errno));
-    return;
-  }
-  g_unlink(probe.c_str());
-}
-
 int GtkPlatform::run(DesktopEvents& events) {
   {
     // without a session bus the application cannot find its first instance there
@@ -146,7 +133,6 @@ int GtkPlatform::run(DesktopEvents& events) {
       if (!claim_instance()) return 0;
     }
   }
-  check_data_dir();
   events_ = &events;
   signals_.connect(application_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                      static_cast<GtkPlatform*>(self)->activated();

@@ -128,7 +128,6 @@ class GtkPlatform final : public Platform {
   // Without a session bus: one instance per user all the same, by a lock and a socket
   // in the runtime folder; false when another instance has it (and was told to reopen).
   bool claim_instance();
-  void check_data_dir() const;
   void join_workers();
   void tear_down();
 
