@@ -18,7 +18,7 @@ import {
   openTrayMenu,
   poll,
   pressKeys,
-  sessionFor,
+  processTable,
   settledWindow,
   sleep,
   startPanel,
@@ -27,6 +27,7 @@ import {
   waitForEmbeddedTrayIcon,
   waitForOutput,
   windowsOf,
+  withSession,
 } from './harness.mjs';
 
 const desktop = useDesktop();
@@ -107,48 +108,71 @@ function quietFor(app, ms) {
   );
 }
 
-for (const { way, morph: name, at } of cases) {
+/** The app's processes, by name and state: what a start that never ends leaves behind. */
+const processesOf = (app) =>
+  [...processTable()]
+    .filter(([, { pgrp }]) => pgrp === app.pid)
+    .map(([pid, { comm, state }]) => `${pid} ${comm} ${state}`)
+    .join(', ');
+
+/**
+ * Starts the app in `session`, sets the morph going with a second launch, quits `at` into it
+ * and checks the end; answers how long the morph's frames ran.
+ */
+async function quitOnce(t, session, { way, morph: name, at }) {
   const morph = morphs[name];
+  const host = await ways[way].host?.(session);
+  // GTK and WebKit keep what they allocate until the process ends: a leak report says nothing
+  const env = { ZU_BENCH: '1', ASAN_OPTIONS: 'detect_leaks=0' };
+  const app = launch(session, 'zu-rozi', ['--slow-motion', ...morph.args], { env });
+  await poll(() => benchTimes(app, 'paint main').length && benchTimes(app, 'paint tray').length, {
+    timeout: 20_000,
+    message: 'both pages to load',
+  }).catch((error) => {
+    error.message += `\nprocesses: ${processesOf(app)}\nstdout:\n${app.stdout}\nstderr:\n${app.stderr}`;
+    throw error;
+  });
+  if (name === 'grow') {
+    const popover = await poll(async () => (await windowsOf(desktop, app)).popover, { message: 'the popover' });
+    await settledWindow(desktop, popover.id, { message: 'the popover to open' });
+  }
+  await quietFor(app, 300);
+  const quit = await ways[way].arm(session, app, host);
+
+  const mark = app.stdout.length;
+  const second = launch(session, 'zu-rozi', [], { env: { ASAN_OPTIONS: env.ASAN_OPTIONS } });
+  const begun = await poll(() => benchTimes(app, morph.frame, mark)[0], {
+    timeout: 10_000,
+    interval: 10,
+    message: `the second launch to start the ${name} ("${morph.frame}" lines)`,
+  });
+  await sleep(begun + at * morph.ms - monotonicMs());
+  const quitAt = monotonicMs();
+  await quit(app);
+
+  const exit = await expectExit(app, 20_000, `the app to end after the quit by ${way}`);
+  const frames = benchTimes(app, morph.frame, mark);
+  const span = frames.at(-1) - frames[0];
+  t.diagnostic(`quit ${Math.round(quitAt - begun)} ms into the ${name}; its frames ran for ${Math.round(span)} ms`);
+  assert.deepEqual(exit, { code: 0, signal: null }, `the app ends with status 0\n${app.stderr}`);
+  const faults = stderrLines(app).filter((line) => /-CRITICAL \*\*|Sanitizer|runtime error:/.test(line));
+  assert.deepEqual(faults, [], `no critical warning or sanitizer report on stderr\n${app.stderr}`);
+  assert.deepEqual(await expectExit(second, 10_000, 'the second launch to hand over'), { code: 0, signal: null });
+  return span;
+}
+
+for (const c of cases) {
+  const { way, morph: name, at } = c;
   test(`quit by ${way} ${Math.round(at * 100)}% into the ${name}: status 0, nothing critical`, async (t) => {
-    const session = await sessionFor(t, desktop);
-    const host = await ways[way].host?.(session);
-    // GTK and WebKit keep what they allocate until the process ends: a leak report says nothing
-    const env = { ZU_BENCH: '1', ASAN_OPTIONS: 'detect_leaks=0' };
-    const app = launch(session, 'zu-rozi', ['--slow-motion', ...morph.args], { env });
-    await poll(() => benchTimes(app, 'paint main').length && benchTimes(app, 'paint tray').length, {
-      timeout: 20_000,
-      message: 'both pages to load',
-    }).catch((error) => {
-      error.message += `\nstdout:\n${app.stdout}\nstderr:\n${app.stderr}`;
-      throw error;
-    });
-    if (name === 'grow') {
-      const popover = await poll(async () => (await windowsOf(desktop, app)).popover, { message: 'the popover' });
-      await settledWindow(desktop, popover.id, { message: 'the popover to open' });
+    // A loaded machine can hold a key press or a signal back until the morph has ended; such a
+    // run still counts for the clean end, and the case runs again until a quit lands inside.
+    const tries = 3;
+    for (let attempt = 1; ; attempt++) {
+      const span = await withSession(desktop, (session) => quitOnce(t, session, c));
+      // a finished morph has drawn frames for its whole length, less its first tick's wait
+      if (span < morphs[name].ms - 30) break;
+      assert.ok(attempt < tries, `in none of ${tries} runs did the quit come before the ${name} ended`);
+      t.diagnostic(`the quit came after the ${name} ended: again`);
     }
-    await quietFor(app, 300);
-    const quit = await ways[way].arm(session, app, host);
-
-    const mark = app.stdout.length;
-    const second = launch(session, 'zu-rozi', [], { env: { ASAN_OPTIONS: env.ASAN_OPTIONS } });
-    const begun = await poll(() => benchTimes(app, morph.frame, mark)[0], {
-      timeout: 10_000,
-      interval: 10,
-      message: `the second launch to start the ${name} ("${morph.frame}" lines)`,
-    });
-    await sleep(begun + at * morph.ms - monotonicMs());
-    const quitAt = monotonicMs();
-    await quit(app);
-
-    const exit = await expectExit(app, 20_000, `the app to end after the quit by ${way}`);
-    const frames = benchTimes(app, morph.frame, mark);
-    const span = frames.at(-1) - frames[0];
-    t.diagnostic(`quit ${Math.round(quitAt - begun)} ms into the ${name}; its frames ran for ${Math.round(span)} ms`);
-    assert.deepEqual(exit, { code: 0, signal: null }, `the app ends with status 0\n${app.stderr}`);
-    const faults = stderrLines(app).filter((line) => /-CRITICAL \*\*|Sanitizer|runtime error:/.test(line));
-    assert.deepEqual(faults, [], `no critical warning or sanitizer report on stderr\n${app.stderr}`);
-    // a finished morph has drawn frames for its whole length, less its first tick's wait
-    assert.ok(span < morph.ms - 30, `the quit came before the ${name} ended: its frames ran for ${span} ms`);
-    assert.deepEqual(await expectExit(second, 10_000, 'the second launch to hand over'), { code: 0, signal: null });
   });
 }
