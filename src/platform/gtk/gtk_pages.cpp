@@ -142,6 +142,9 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
 void GtkPlatform::page_terminated(WindowLabel label, WebKitWebProcessTerminationReason reason) {
   auto* w = find(label);
   if (!w || gave_up_) return;
+  // where the page was, for when it loads again (now, or after "Reload")
+  if (const char* current = webkit_web_view_get_uri(w->view); current && allowed_navigation(current))
+    w->resume_uri = current;
   // both pages share one web process: its end reaches each of them, and counts once
   const auto now = MonoClock::now();
   std::erase_if(terminations_, [&](auto at) { return now - at > std::chrono::minutes(1); });
@@ -162,8 +165,7 @@ void GtkPlatform::page_terminated(WindowLabel label, WebKitWebProcessTermination
 
 void GtkPlatform::reload(Window& w) {
   // the page comes back where it was: the main window on its page, the popover as it is
-  const char* current = webkit_web_view_get_uri(w.view);
-  const std::string uri = current && allowed_navigation(current) ? current : w.uri;
+  const std::string uri = w.resume_uri.empty() ? w.uri : w.resume_uri;
   w.ready = false;
   w.load_started = true;
   webkit_web_view_load_uri(w.view, uri.c_str());

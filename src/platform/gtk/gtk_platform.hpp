@@ -113,6 +113,7 @@ class GtkPlatform final : public Platform {
     std::optional<Rect> placed;        // the last frame set
     bool fixed_size = false;           // not resizable by the user
     std::string uri;
+    std::string resume_uri;  // where the page was when its web process ended
     bool load_started = false;
     bool ready = false;
   };

@@ -178,7 +178,7 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
 
   Window& created = windows_[spec.label] =
       Window{window,       view, GTK_STACK(stack), spec.min_size, false, std::nullopt, std::nullopt, !spec.resizable,
-             options_.base_url + spec.path, false, false};
+             options_.base_url + spec.path, {}, false, false};
   // The page on screen loads first; the hidden window's waits until it has painted, or
   // until nothing else is loading, so the two do not slow each other down.
   if (spec.visible) {
