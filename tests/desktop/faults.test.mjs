@@ -33,6 +33,7 @@ import {
   waitViewable,
   windowInfo,
   windowsOf,
+  withSession,
   x,
 } from './harness.mjs';
 
@@ -265,28 +266,49 @@ const pauses = [
   },
 ];
 
+/**
+ * Pauses the node with the switch `where`, ends the app's process group 0.3 s after the click
+ * and starts the app again; answers false when the page had not yet passed the change on to
+ * the shell by the end (the machine was too busy to deliver the click in time).
+ */
+async function pauseBeforeLogout(t, session, { role, args, open }) {
+  await startPanel(desktop, session);
+  const app = launch(session, 'zu-rozi', args, { env: { ZU_BENCH: '1' } });
+  const window = await open(app);
+  await waitForPage(window, role, { state: 'on' }, 'on a fresh start');
+  // the other page loads after the first has painted, in the same web process: a click before
+  // that is done waits for it
+  await poll(() => loads(app).main && loads(app).popover, { timeout: 15_000, message: 'both pages to load' });
+  await sleep(500);
+
+  const mark = app.stdout.length;
+  const clicked = monotonicMs();
+  await clickSwitch(window, role);
+  await sleep(clicked + 300 - monotonicMs());
+  // the page keeps a change before it tells the other window: the relay says it was made
+  const made = /^zu-bench \S+ emit zu-node:state$/m.test(app.stdout.slice(mark));
+  // SIGTERM to the group, SIGKILL to what is left 3 s later
+  await app.stop();
+  t.diagnostic(`the group was gone ${Math.round(monotonicMs() - clicked)} ms after the click`);
+  assert.deepEqual(app.exit, { code: 0, signal: null }, `the app ends by itself on SIGTERM\n${app.stderr}`);
+  assert.deepEqual(stderrLines(app), [], 'nothing on stderr');
+  if (!made) return false;
+
+  const next = launch(session, 'zu-rozi');
+  const main = await waitForWindow(next, 'main', 'the main window to come up after the restart');
+  await waitForPage(main, 'main', { state: 'off' }, 'after the restart: the pause is kept');
+  return true;
+}
+
 // A session's end sends SIGTERM to everything at once, the web processes too, and SIGKILL to
 // what is left after a grace: a change made 0.3 s before must be on disk by then.
-for (const { where, role, args, open } of pauses) {
-  test(`a pause ${where} 0.3 s before the whole process group is ended is kept`, async (t) => {
-    const session = await sessionFor(t, desktop);
-    await startPanel(desktop, session);
-    const app = launch(session, 'zu-rozi', args);
-    const window = await open(app);
-    await waitForPage(window, role, { state: 'on' }, 'on a fresh start');
-
-    const clicked = monotonicMs();
-    await clickSwitch(window, role);
-    await sleep(clicked + 300 - monotonicMs());
-    // SIGTERM to the group, SIGKILL to what is left 3 s later
-    await app.stop();
-    t.diagnostic(`the group was gone ${Math.round(monotonicMs() - clicked)} ms after the click`);
-    assert.deepEqual(app.exit, { code: 0, signal: null }, `the app ends by itself on SIGTERM\n${app.stderr}`);
-    assert.deepEqual(stderrLines(app), [], 'nothing on stderr');
-
-    const next = launch(session, 'zu-rozi');
-    const main = await waitForWindow(next, 'main', 'the main window to come up after the restart');
-    await waitForPage(main, 'main', { state: 'off' }, 'after the restart: the pause is kept');
+for (const pause of pauses) {
+  test(`a pause ${pause.where} 0.3 s before the whole process group is ended is kept`, async (t) => {
+    const tries = 3;
+    for (let attempt = 1; !(await withSession(desktop, (session) => pauseBeforeLogout(t, session, pause))); attempt++) {
+      assert.ok(attempt < tries, `in none of ${tries} runs did the page take the click within 0.3 s`);
+      t.diagnostic('the page had not taken the click by the end: again');
+    }
   });
 }
 
