@@ -23,7 +23,7 @@ async function withPage(path, options, check) {
 }
 
 const text = (locator) => locator.evaluate((el) => el.textContent);
-const pressedTab = (page) => text(page.locator('.seg [role="tab"][aria-pressed="true"]'));
+const selectedTab = (page) => text(page.locator('.seg [role="tab"][aria-selected="true"]'));
 const tabLabels = (page) => page.locator('.seg [role="tab"]').allTextContents();
 const detailName = (page) => text(page.locator('.job-detail h2'));
 const selectedRow = (page) => text(page.locator('.jobs-table tr[data-selected] td:first-child'));
@@ -32,7 +32,7 @@ const deliver = (page, event, payload) => page.evaluate(([e, p]) => window.__del
 describe('the running tab', () => {
   test('the escrow of cdn-edge fills from its sample time and grows by its rate', () =>
     withPage('/?state=running#/jobs', {}, async (page) => {
-      assert.equal(await pressedTab(page), 'Running 2');
+      assert.equal(await selectedTab(page), 'Running 2');
       assert.equal(await detailName(page), 'cdn-edge');
       assert.equal(await selectedRow(page), 'cdn-edge');
       const legend = page.locator('.escrow-legend');
@@ -78,7 +78,7 @@ describe('the running tab', () => {
 
   test('#/jobs/j_31d0 selects whisper-small; a click on a row selects another', () =>
     withPage('/?state=running#/jobs/j_31d0', {}, async (page) => {
-      assert.equal(await pressedTab(page), 'Running 2');
+      assert.equal(await selectedTab(page), 'Running 2');
       assert.equal(await selectedRow(page), 'whisper-small');
       assert.equal(await detailName(page), 'whisper-small');
       assert.equal(await text(page.locator('.job-detail .cap-row').first()), 'Jobj_31d0');
@@ -96,7 +96,7 @@ describe('the running tab', () => {
 describe('the offers and history tabs', () => {
   test('#/jobs/offers opens the offers tab with verdicts and its foot', () =>
     withPage('/?state=paused#/jobs/offers', {}, async (page) => {
-      assert.equal(await pressedTab(page), 'Offers 4');
+      assert.equal(await selectedTab(page), 'Offers 4');
       assert.deepEqual(await page.locator('.jobs-offers th').allTextContents(), [
         'Offer',
         'Type',
@@ -125,9 +125,9 @@ describe('the offers and history tabs', () => {
   test('"All offers" and the tab buttons switch tabs; history lists past jobs', () =>
     withPage('/?state=running#/jobs', {}, async (page) => {
       await page.getByRole('button', { name: 'All offers' }).click();
-      assert.equal(await pressedTab(page), 'Offers 4');
+      assert.equal(await selectedTab(page), 'Offers 4');
       await page.getByRole('tab', { name: 'History' }).click();
-      assert.equal(await pressedTab(page), 'History');
+      assert.equal(await selectedTab(page), 'History');
       const rows = page.locator('.jobs-history tbody tr');
       assert.equal(await rows.count(), 5);
       assert.deepEqual(await rows.nth(1).locator('td').allTextContents(), [
@@ -153,7 +153,7 @@ describe('what survives', () => {
       await page.getByRole('tab', { name: 'History' }).click();
       await page.evaluate(() => (window.location.hash = '#/jobs/offers'));
       await page.waitForFunction(() => window.location.hash === '#/jobs/offers');
-      assert.equal(await pressedTab(page), 'History');
+      assert.equal(await selectedTab(page), 'History');
       await page.getByRole('tab', { name: /^Running/ }).click();
       assert.equal(await detailName(page), 'whisper-small');
     }));

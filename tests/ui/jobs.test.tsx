@@ -97,7 +97,7 @@ describe('the page', () => {
   });
 
   const tab = (name: RegExp) => screen.getByRole('tab', { name });
-  const pressed = () => screen.getAllByRole('tab').find((b) => b.getAttribute('aria-pressed') === 'true')?.textContent;
+  const selectedTab = () => screen.getAllByRole('tab').find((b) => b.getAttribute('aria-selected') === 'true')?.textContent;
   const detail = () => document.querySelector('.job-detail') as HTMLElement | null;
   const legend = () => detail()?.querySelector('.escrow-legend')?.textContent;
 
@@ -109,7 +109,7 @@ describe('the page', () => {
     ['nonsense', 'Running 2', 'cdn-edge'],
   ])('argument %j opens %s', (arg, label, job) => {
     render(<JobsPage arg={arg} />);
-    expect(pressed()).toBe(label);
+    expect(selectedTab()).toBe(label);
     if (job) expect(within(detail()!).getByRole('heading', { level: 2 }).textContent).toBe(job);
     else expect(detail()).toBeNull();
   });
@@ -142,7 +142,7 @@ describe('the page', () => {
   test('tab and selection survive a phase change and a new argument', () => {
     const view = render(<JobsPage arg="j_31d0" />);
     act(() => setPhase('paused'));
-    expect(pressed()).toBe('Running 0');
+    expect(selectedTab()).toBe('Running 0');
     expect(detail()).toBeNull();
     expect(screen.getByText('Nothing running while the node is paused.')).toBeTruthy();
     act(() => setPhase('standby'));
@@ -153,7 +153,7 @@ describe('the page', () => {
     expect(legend()).toBe('0.9412 released to you4.6800 still held');
     fireEvent.click(tab(/^History/));
     view.rerender(<JobsPage arg="offers" />);
-    expect(pressed()).toBe('History');
+    expect(selectedTab()).toBe('History');
     fireEvent.click(tab(/^Running/));
     expect(within(detail()!).getByRole('heading', { level: 2 }).textContent).toBe('whisper-small');
   });
@@ -161,7 +161,7 @@ describe('the page', () => {
   test('"All offers" opens the offers tab, whose call to action goes to settings', () => {
     render(<JobsPage arg={null} />);
     fireEvent.click(screen.getByRole('button', { name: 'All offers' }));
-    expect(pressed()).toBe('Offers 4');
+    expect(selectedTab()).toBe('Offers 4');
     const verdicts = [...document.querySelectorAll('.verdict')].map((c) => [c.getAttribute('data-v'), c.textContent]);
     expect(verdicts[0]).toEqual(['accepted', 'AcceptedFits your policy']);
     expect(verdicts.slice(1).map(([v]) => v)).toEqual(['declined', 'declined', 'declined']);

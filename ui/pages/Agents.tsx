@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { CheckIcon, CopyIcon, ExternalIcon } from '../components/icons';
 import { flag } from '../components/attrs';
+import { choiceTab, chooseByArrows } from '../components/roving';
 import { CaptionRow, numeric, PageHeader, StatusSquare, TableHead, TermDots } from '../components/primitives';
 import { openUrl } from '../core/bridge';
 import { useCopy, useDiriModel } from '../core/hooks';
@@ -115,7 +116,7 @@ export function AgentsPage() {
         {entry && (
           <section className="ag-setup card" aria-label="Setup">
             <CaptionRow right={entry.how}>Add it to</CaptionRow>
-            <div className="ag-tabs" role="tablist" aria-label="AI tool">
+            <div className="ag-tabs" role="tablist" aria-label="AI tool" onKeyDown={chooseByArrows}>
               {sample.mcpSetup.map((item) => (
                 <button
                   key={item.id}
@@ -124,6 +125,7 @@ export function AgentsPage() {
                   id={`ag-tab-${item.id}`}
                   aria-selected={item.id === entry.id}
                   aria-controls="ag-snippet"
+                  tabIndex={choiceTab(item.id === entry.id)}
                   onClick={() => setEntryId(item.id)}
                 >
                   {item.label}

@@ -7,6 +7,7 @@ import { navigate } from '../core/routes';
 import { sample, type RunningJob } from '../core/sample';
 import { phaseStatus, reachLabels } from '../core/status';
 import { clickableRow, flag } from '../components/attrs';
+import { choiceTab, chooseByArrows } from '../components/roving';
 import {
   CaptionRow,
   EmptyRow,
@@ -47,14 +48,14 @@ export function JobsPage({ arg }: { arg: string | null }) {
         tag="Jobs"
         title="Work your node takes on."
         actions={
-          <div className="seg" role="tablist" aria-label="Jobs">
+          <div className="seg" role="tablist" aria-label="Jobs" onKeyDown={chooseByArrows}>
             {tabs.map((id) => (
               <button
                 key={id}
                 type="button"
                 role="tab"
-                aria-pressed={tab === id}
                 aria-selected={tab === id}
+                tabIndex={choiceTab(tab === id)}
                 onClick={() => setTab(id)}
               >
                 {labels[id]}

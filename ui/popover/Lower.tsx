@@ -8,6 +8,7 @@ import { canSend } from '../core/model';
 import { sample } from '../core/sample';
 import { clearSent, sendToWallet } from '../core/store';
 import { flag } from '../components/attrs';
+import { choiceTab, chooseByArrows } from '../components/roving';
 import { CheckIcon, CloseIcon, WalletIcon } from '../components/icons';
 import { StatusSquare } from '../components/primitives';
 import { ChevronIcon } from '../components/ChevronIcon';
@@ -34,7 +35,7 @@ export function Figures() {
         ))}
       </div>
       <div className="cx-rules dash-y">
-        <div className="cx-pager" role="tablist" aria-label="Figures">
+        <div className="cx-pager" role="tablist" aria-label="Figures" onKeyDown={chooseByArrows}>
           <span className="caption" aria-hidden="true">
             {name}
           </span>
@@ -47,6 +48,7 @@ export function Figures() {
                 aria-label={label}
                 aria-selected={index === page}
                 aria-controls={panelId}
+                tabIndex={choiceTab(index === page)}
                 data-on={flag(index === page)}
                 onClick={() => setFiguresPage(index)}
               />
