@@ -6,6 +6,7 @@ import { deriveFigures } from '../core/model';
 import { sample } from '../core/sample';
 import { sendToWallet } from '../core/store';
 import { navigate } from '../core/routes';
+import { useModal } from '../components/useModal';
 import { amountText, amountValue, cutAddress, filterAmount, isSendable, sendLabel } from './derive';
 
 const title = 'Send to your VA Zevoru';
@@ -18,8 +19,15 @@ export function SendDialog({ onClose }: { onClose: () => void }) {
   const [text, setText] = useState(() => amountText(deriveFigures(model, Date.now()).available));
   const [sent, setSent] = useState<number | null>(null);
   const field = useRef<HTMLInputElement>(null);
+  const dialog = useRef<HTMLDivElement>(null);
+  const done = useRef<HTMLButtonElement>(null);
 
+  useModal(dialog, onClose);
   useEffect(() => field.current?.focus(), []);
+  // the form's buttons go when the transfer is made: the focus goes on to "Done"
+  useEffect(() => {
+    if (sent !== null) done.current?.focus();
+  }, [sent]);
 
   const value = amountValue(text);
   const valid = isSendable(value, available);
@@ -37,7 +45,7 @@ export function SendDialog({ onClose }: { onClose: () => void }) {
 
   return (
     <div className="scrim" onMouseDown={onScrimDown}>
-      <div className="modal" role="dialog" aria-modal="true" aria-label={title}>
+      <div className="modal" role="dialog" aria-modal="true" aria-label={title} ref={dialog}>
         <div className="modal-head">
           <span className="caption">{sent === null ? title : 'Sent'}</span>
           <button type="button" className="icon-btn" aria-label="Close" onClick={onClose}>
@@ -106,7 +114,7 @@ export function SendDialog({ onClose }: { onClose: () => void }) {
               <button type="button" className="btn btn-ghost" onClick={toExplorer}>
                 See it in Explorer
               </button>
-              <button type="button" className="btn btn-primary" onClick={onClose}>
+              <button type="button" className="btn btn-primary" ref={done} onClick={onClose}>
                 Done
               </button>
             </div>
