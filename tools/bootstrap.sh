@@ -10,6 +10,8 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libbrotli-dev nlohmann-json3-dev
   libgtk-layer-shell-dev libwayland-dev
+  # the desktop's settings (GNOME's high-contrast switch) as a running desktop keeps them
+  gsettings-desktop-schemas dconf-gsettings-backend
   # its tests: unit tests, the browser suite, the desktop suite under Xvfb
   googletest libgtest-dev
   chromium

@@ -15,8 +15,10 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
   shell_.force_reduce_motion = flags.reduce_motion;
   shell_.slow_motion = flags.slow_motion;
   // pages start from the state kept last, also when they load again after a crash
+  desktop_ = platform_.desktop_facts();
+  if (!config_.state_path.empty()) kept_state_ = read_state_file(config_.state_path);
+  refresh_startup_script();
   if (!config_.state_path.empty()) {
-    platform_.set_startup_script(state_script(read_state_file(config_.state_path)));
     // nothing the user changes can be kept: said once, now, and not again at each change
     std::string error;
     if (!state_folder_writable(config_.state_path, &error)) {
@@ -90,6 +92,16 @@ Response App::on_scheme_request(std::string_view uri, std::string_view path) {
   // only the app's own host is answered
   if (uri != config_.origin && !uri.starts_with(config_.origin + "/")) return serve({}, path);
   return serve(config_.assets, path);
+}
+
+void App::refresh_startup_script() { platform_.set_startup_script(startup_script(kept_state_, desktop_)); }
+
+void App::on_desktop_changed() {
+  DesktopFacts now = platform_.desktop_facts();
+  if (now == desktop_) return;
+  desktop_ = std::move(now);
+  refresh_startup_script();
+  emit(platform_, std::nullopt, "zu-node:desktop", desktop_json(desktop_));
 }
 
 void App::on_monitors_changed() {

@@ -4,6 +4,7 @@
 // for each command a page sends. It drives the desktop only through `Platform`, and
 // hears from it only through `DesktopEvents`.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,7 @@ class App final : public DesktopEvents {
   void on_tray_event(const TrayEvent& event) override;
   void on_menu(std::string_view id) override;
   void on_monitors_changed() override;
+  void on_desktop_changed() override;
 
  private:
   Platform& platform_;
@@ -68,6 +70,11 @@ class App final : public DesktopEvents {
   Morph morph_;
   bool open_when_ready_ = false;  // --compact: the popover opens once its page has painted
   bool state_write_failed_ = false;  // said once on stderr until a write succeeds again
+  std::optional<std::string> kept_state_;  // what a loading page starts from
+  DesktopFacts desktop_;                   // as pages last heard them
+
+  // What every page runs first from its next load on.
+  void refresh_startup_script();
 };
 
 }  // namespace zu

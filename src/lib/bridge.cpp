@@ -120,8 +120,13 @@ std::string delivery_script(std::string_view event, const Json& payload) {
          json_text(payload, true) + ");";
 }
 
-std::string state_script(const std::optional<std::string>& text) {
-  return "window.__ZU_SHELL_STATE__=" + (text ? json_text(*text, true) : std::string("null")) + ";";
+Json desktop_json(const DesktopFacts& facts) {
+  return Json{{"hostName", facts.host_name}, {"highContrast", facts.high_contrast}};
+}
+
+std::string startup_script(const std::optional<std::string>& state, const DesktopFacts& facts) {
+  return "window.__ZU_SHELL_STATE__=" + (state ? json_text(*state, true) : std::string("null")) +
+         ";window.__ZU_SHELL_DESKTOP__=" + json_text(desktop_json(facts), true) + ";";
 }
 
 void emit(Platform& platform, std::optional<WindowLabel> to, std::string_view event, const Json& payload) {

@@ -54,9 +54,13 @@ std::string reply_text(const Reply& reply);
 // A script that hands an event to a page's bridge: the name and payload as JSON literals.
 std::string delivery_script(std::string_view event, const Json& payload);
 
-// A script that gives a loading page the state the shell keeps for it, as
-// `window.__ZU_SHELL_STATE__` (the stored text, or null).
-std::string state_script(const std::optional<std::string>& text);
+// The desktop's facts as pages get them: {"hostName":…,"highContrast":…}.
+Json desktop_json(const DesktopFacts& facts);
+
+// The script every loading page runs first: the state the shell keeps for it as
+// `window.__ZU_SHELL_STATE__` (the stored text, or null), and the desktop's facts as
+// `window.__ZU_SHELL_DESKTOP__`.
+std::string startup_script(const std::optional<std::string>& state, const DesktopFacts& facts);
 
 // Sends an event to every window's page, or to those of one label. The one way the core
 // speaks to pages.

@@ -98,7 +98,8 @@ Reply App::command(std::string_view name, const json& args) {
       return Reply::failure("could not keep the state: " + error);
     }
     state_write_failed_ = false;
-    platform_.set_startup_script(state_script(text));
+    kept_state_ = text;
+    refresh_startup_script();
     return Reply::success();
   }
 

@@ -86,6 +86,13 @@ struct Mark {
 };
 
 // The answer to a request for one of the app's own addresses.
+// What a page may want to know of the desktop it runs on.
+struct DesktopFacts {
+  std::string host_name;       // this computer's name
+  bool high_contrast = false;  // the desktop asks for a high-contrast look
+  bool operator==(const DesktopFacts&) const = default;
+};
+
 struct Response {
   int status = 200;
   std::string body;
@@ -131,6 +138,8 @@ class Platform {
   virtual void style_popover() = 0;
   // Whether the desktop asks for reduced motion.
   virtual bool prefers_reduced_motion() = 0;
+  // The computer's name and the desktop's accessibility choices, as they are now.
+  virtual DesktopFacts desktop_facts() = 0;
   // Whether windows go where the core puts them. Where they do not (Wayland, or a
   // window manager that owns positions), a morph only fades: frame moves would fight
   // the compositor and can leave a window unpainted.
@@ -188,6 +197,8 @@ class DesktopEvents {
 
   // A monitor was added, removed or changed its size or work area.
   virtual void on_monitors_changed() = 0;
+  // A setting behind `desktop_facts` may have changed (theme, accessibility).
+  virtual void on_desktop_changed() = 0;
 };
 
 }  // namespace zu

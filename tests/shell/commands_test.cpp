@@ -185,17 +185,40 @@ class KeptState : public testing::Test {
 TEST_F(KeptState, EachChangeIsWrittenAndHandedToPagesThatLoadLater) {
   const auto path = folder / "zu-rozi" / "state.json";
   App& shell = app_with(path);
-  EXPECT_EQ(fake.startup_script, "window.__ZU_SHELL_STATE__=null;");
+  const std::string desktop = R"(window.__ZU_SHELL_DESKTOP__={"hostName":"test-host","highContrast":false};)";
+  EXPECT_EQ(fake.startup_script, "window.__ZU_SHELL_STATE__=null;" + desktop);
   const std::string record = R"({"phase":"paused","note":"é </script>"})";
   EXPECT_TRUE(shell.command("store_state", {{"text", record}}).ok);
   EXPECT_EQ(read_state_file(path.string()), record);
   EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
   EXPECT_EQ(fake.startup_script,
-            "window.__ZU_SHELL_STATE__=\"{\\\"phase\\\":\\\"paused\\\",\\\"note\\\":\\\"\\u00e9 </script>\\\"}\";");
+            "window.__ZU_SHELL_STATE__=\"{\\\"phase\\\":\\\"paused\\\",\\\"note\\\":\\\"\\u00e9 </script>\\\"}\";" +
+                desktop);
   // the next start hands the same text to its pages
   App& next = app_with(path);
   (void)next;
   EXPECT_NE(fake.startup_script.find("paused"), std::string::npos);
+}
+
+// Pages hear the desktop's choices at load and again when they change, once per change.
+TEST_F(KeptState, DesktopChangesReachPagesOnceAndLaterLoads) {
+  App& shell = app_with(folder / "zu-rozi" / "state.json");
+  EXPECT_TRUE(shell.command("store_state", {{"text", "{\"phase\":\"paused\"}"}}).ok);
+  const auto changes = [&] {
+    return std::ranges::count_if(fake.emitted, [](const auto& e) { return e.event == "zu-node:desktop"; });
+  };
+  shell.on_desktop_changed();  // a theme change that alters none of the facts
+  EXPECT_EQ(changes(), 0);
+  fake.facts = {"Work Station é", true};
+  shell.on_desktop_changed();
+  ASSERT_EQ(changes(), 1);
+  EXPECT_EQ(fake.emitted.back().payload, (Json{{"hostName", "Work Station é"}, {"highContrast", true}}));
+  EXPECT_FALSE(fake.emitted.back().to.has_value());
+  // a page that loads later starts with both the kept state and the new facts
+  EXPECT_NE(fake.startup_script.find("paused"), std::string::npos);
+  EXPECT_NE(fake.startup_script.find(R"("hostName":"Work Station \u00e9","highContrast":true)"), std::string::npos);
+  shell.on_desktop_changed();
+  EXPECT_EQ(changes(), 1);
 }
 
 TEST_F(KeptState, ArgumentsAreCheckedAndAFailedWriteIsRefused) {

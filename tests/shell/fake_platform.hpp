@@ -56,6 +56,7 @@ class FakePlatform : public Platform {
   std::string tooltip;
   bool reduced_motion = false;
   bool windows_placed = true;
+  DesktopFacts facts{"test-host", false};
   std::optional<int> quit_status;
   std::vector<std::string> opened;
   std::string startup_script;
@@ -209,6 +210,7 @@ class FakePlatform : public Platform {
   void style_popover() override { log.push_back("style popover"); }
   bool prefers_reduced_motion() override { return reduced_motion; }
   bool places_windows() override { return windows_placed; }
+  DesktopFacts desktop_facts() override { return facts; }
 
   // Reads the event back out of the delivery script, as the page's bridge would.
   void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) override {

@@ -88,6 +88,7 @@ class GtkPlatform final : public Platform {
   void set_traffic_lights_hidden(WindowLabel, bool) override {}  // the window manager draws them here
   void style_popover() override;
   bool prefers_reduced_motion() override;
+  DesktopFacts desktop_facts() override;
   bool places_windows() override { return places_windows_; }
 
   void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) override;
@@ -136,6 +137,9 @@ class GtkPlatform final : public Platform {
   Window* find(WindowLabel label);
   const Window* find(WindowLabel label) const;
   void watch_monitors();
+  // Theme and accessibility settings: a change is reported as `on_desktop_changed`.
+  void watch_desktop();
+  GSettings* a11y_settings();  // looked up once; none where the schema is missing
 
   // gtk_pages.cpp
   WebKitWebContext* web_context();
@@ -192,6 +196,8 @@ class GtkPlatform final : public Platform {
   bool started_ = false;
   int exit_status_ = 0;
   Signals signals_;  // every handler connected with `this`, disconnected when it goes
+  Ref<GSettings> a11y_settings_;  // GNOME's accessibility switches, where installed
+  bool a11y_looked_up_ = false;
 
   Ref<GSocketService> instance_service_;  // without a bus: later launches knock here
   int instance_lock_ = -1;

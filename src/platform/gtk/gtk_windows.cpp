@@ -67,7 +67,10 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
     if (error) *error = "could not create the window `" + std::string(label_name(spec.label)) + "`";
     return false;
   }
-  if (windows_.empty()) watch_monitors();
+  if (windows_.empty()) {
+    watch_monitors();
+    watch_desktop();
+  }
   GtkWindow* window = GTK_WINDOW(widget);
   if (wayland_ && spec.label == WindowLabel::tray) layer_init(window, true);
   gtk_window_set_title(window, spec.title.c_str());
@@ -339,13 +342,6 @@ void GtkPlatform::style_popover() {
   GtkWidget* widget = GTK_WIDGET(w->window);
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) gtk_widget_set_visual(widget, rgba);
   gtk_widget_set_app_paintable(widget, TRUE);
-}
-
-bool GtkPlatform::prefers_reduced_motion() {
-  gboolean animations = TRUE;
-  if (GtkSettings* settings = gtk_settings_get_default())
-    g_object_get(settings, "gtk-enable-animations", &animations, nullptr);
-  return !animations;
 }
 
 std::optional<Monitor> GtkPlatform::monitor_at(double x, double y) {

@@ -1,0 +1,79 @@
+// What the desktop's own settings ask of the app: reduced motion, high contrast, and
+// the computer's name, with a report when one of them changes.
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "platform/gtk/gtk_platform.hpp"
+
+namespace zu::gtk {
+
+namespace {
+
+constexpr const char* a11y_schema = "org.gnome.desktop.a11y.interface";
+
+// The theme in use: GTK_THEME overrides the setting, as GTK itself does ("Name:variant").
+std::string theme_name() {
+  if (const char* forced = g_getenv("GTK_THEME"); forced && *forced) {
+    std::string name(forced);
+    return name.substr(0, name.find(':'));
+  }
+  gchar* name = nullptr;
+  if (GtkSettings* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-theme-name", &name, nullptr);
+  std::string text = name ? name : "";
+  g_free(name);
+  return text;
+}
+
+// "HighContrast", "HighContrastInverse", "Adwaita-highcontrast", "ContrastHigh"…
+bool names_high_contrast(const std::string& theme) {
+  gchar* folded = g_ascii_strdown(theme.c_str(), -1);
+  const bool high = g_strstr_len(folded, -1, "contrast") != nullptr;
+  g_free(folded);
+  return high;
+}
+
+}  // namespace
+
+bool GtkPlatform::prefers_reduced_motion() {
+  gboolean animations = TRUE;
+  if (GtkSettings* settings = gtk_settings_get_default())
+    g_object_get(settings, "gtk-enable-animations", &animations, nullptr);
+  return !animations;
+}
+
+GSettings* GtkPlatform::a11y_settings() {
+  // GNOME's switch, read only where its schema is installed (g_settings_new aborts otherwise)
+  if (a11y_looked_up_) return a11y_settings_.get();
+  a11y_looked_up_ = true;
+  if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
+    if (GSettingsSchema* schema = g_settings_schema_source_lookup(source, a11y_schema, TRUE)) {
+      if (g_settings_schema_has_key(schema, "high-contrast")) a11y_settings_ = Ref<GSettings>(g_settings_new(a11y_schema));
+      g_settings_schema_unref(schema);
+    }
+  }
+  return a11y_settings_.get();
+}
+
+DesktopFacts GtkPlatform::desktop_facts() {
+  DesktopFacts facts;
+  facts.host_name = g_get_host_name();
+  facts.high_contrast = names_high_contrast(theme_name()) ||
+                        (a11y_settings() && g_settings_get_boolean(a11y_settings(), "high-contrast"));
+  return facts;
+}
+
+void GtkPlatform::watch_desktop() {
+  const auto changed =
+      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) { static_cast<GtkPlatform*>(self)->events().on_desktop_changed(); });
+  if (GtkSettings* settings = gtk_settings_get_default()) signals_.connect(settings, "notify::gtk-theme-name", changed, this);
+  if (GSettings* a11y = a11y_settings()) {
+    const auto key_changed = G_CALLBACK(
+        +[](GSettings*, gchar*, gpointer self) { static_cast<GtkPlatform*>(self)->events().on_desktop_changed(); });
+    signals_.connect(a11y, "changed::high-contrast", key_changed, this);
+  }
+}
+
+}  // namespace zu::gtk
