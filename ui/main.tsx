@@ -10,11 +10,15 @@ import { CompactPopover } from './popover/CompactPopover';
 import { trayLabelSync } from './frame/trayLabel';
 import './styles/index.css';
 
+import { desktop } from './core/desktop';
+import { followContrast, moreContrastQuery } from './frame/contrast';
 const doc = document.documentElement;
 const root = document.getElementById('root')!;
 
 if (inShell) {
   doc.dataset.hostos = navigator.userAgent.includes('Mac') ? 'mac' : 'other';
+followContrast(doc, desktop, window.matchMedia?.(moreContrastQuery) ?? null);
+
   const syncTrayLabel = trayLabelSync(currentPhase, setTrayLabel);
   syncTrayLabel();
   subscribe(syncTrayLabel);

@@ -55,7 +55,7 @@ describe('layouts and routes', () => {
       await page.getByRole('button', { name: 'Settings' }).click();
       assert.equal(await page.getByRole('button', { name: 'Settings' }).getAttribute('aria-current'), 'page');
       assert.equal(await page.locator('.xw-nav-item[aria-current]').count(), 0);
-      await page.getByRole('button', { name: 'ZU Rozi overview' }).click();
+      await page.getByRole('button', { name: 'Diri, ZU Rozi overview' }).click();
       assert.equal(await currentNav(page), 'Overview');
     }));
 });

@@ -103,7 +103,7 @@ export function TopBar({ page }: { page: RoutePage }) {
         <button type="button" className="light light-min" title="Minimise" />
         <button type="button" className="light light-max" title="Zoom" />
       </div>
-      <button type="button" className="xw-brand" aria-label="ZU Rozi overview" onClick={() => navigate('overview')}>
+      <button type="button" className="xw-brand" aria-label="Diri, ZU Rozi overview" onClick={() => navigate('overview')}>
         <LogoMark size={20} />
         <span className="xw-brand-text">Diri</span>
       </button>

@@ -156,6 +156,9 @@ function LogBody({ log, follow, cursor }: { log: LogView; follow: boolean; curso
       <div className="logs-rows" style={{ height: (count + (cursor ? 1 : 0)) * logRowHeight }}>
         {rows}
         {cursor && <span className="logs-cursor" aria-hidden="true" style={{ top: count * logRowHeight }} />}
+      tabIndex={0}
+      role="region"
+      aria-label="Log lines"
       </div>
     </div>
   );
