@@ -29,3 +29,16 @@ export function chooseByArrows(event: KeyboardEvent<HTMLElement>): void {
 
 /** A choice's place in the Tab order: only the chosen one is a stop. */
 export const choiceTab = (chosen: boolean): 0 | -1 => (chosen ? 0 : -1);
+
+/** The key handler of a menu: the arrows, Home and End move the focus among its items. */
+export function moveByArrows(event: KeyboardEvent<HTMLElement>, selector = '[role="menuitem"]'): void {
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  const items = [...event.currentTarget.querySelectorAll<HTMLElement>(selector)];
+  const at = items.indexOf(event.target as HTMLElement);
+  // from outside the items, down lands on the first and up on the last
+  const from = at >= 0 ? at : event.key === 'ArrowUp' || event.key === 'ArrowLeft' ? 0 : items.length - 1;
+  const to = arrowTarget(event.key, from, items.length);
+  if (to === null) return;
+  event.preventDefault();
+  items[to]!.focus();
+}

@@ -6,6 +6,7 @@ import { sample } from '../core/sample';
 import { CopyIcon, DownloadIcon, SearchIcon } from '../components/icons';
 import { PageHeader, TermDots } from '../components/primitives';
 import {
+import { choiceTab, chooseByArrows } from '../components/roving';
   barState,
   buildLog,
   levelFilters,
@@ -63,9 +64,15 @@ export function LogsPage() {
       </PageHeader>
 
       <div className="logs-tools">
-        <div className="seg" role="group" aria-label="Level">
+        <div className="seg" role="group" aria-label="Level" onKeyDown={chooseByArrows}>
           {levelFilters.map(({ id, label }) => (
-            <button key={id} type="button" aria-pressed={level === id} onClick={() => setLevel(id)}>
+            <button
+              key={id}
+              type="button"
+              aria-pressed={level === id}
+              tabIndex={choiceTab(level === id)}
+              onClick={() => setLevel(id)}
+            >
               {label}
             </button>
           ))}

@@ -6,6 +6,7 @@ import { sample, type NetworkId, type Reach } from '../core/sample';
 import { setNetwork, updatePolicy, updatePrefs } from '../core/store';
 import { flag } from '../components/attrs';
 import { PageHeader, StatusSquare } from '../components/primitives';
+import { choiceTab, chooseByArrows } from '../components/roving';
 import { PolicyListing } from '../components/PolicyListing';
 import { ToggleRow } from '../components/ToggleRow';
 import { draftMatches, readMinPay } from './settings-rules';
@@ -94,13 +95,14 @@ function Seg<T extends string>({
   onChange: (value: T) => void;
 }) {
   return (
-    <div className="seg" role="group" aria-label={label}>
+    <div className="seg" role="group" aria-label={label} onKeyDown={chooseByArrows}>
       {options.map((option) => (
         <button
           key={option.value}
           type="button"
           aria-pressed={option.value === value}
           onClick={() => onChange(option.value)}
+          tabIndex={choiceTab(option.value === value)}
         >
           {option.label}
         </button>

@@ -9,6 +9,7 @@ import { hoursChoices } from '../core/policy';
 import { navigate } from '../core/routes';
 import { flag } from '../components/attrs';
 import { ChevronIcon } from '../components/ChevronIcon';
+import { choiceTab, chooseByArrows } from '../components/roving';
 import { CheckIcon, ExternalIcon, LockIcon, PhoneIcon, WalletIcon } from '../components/icons';
 import { IsoMachine, LogoMark, PairingCode, StatusSquare, Tag } from '../components/primitives';
 import { PolicyListing } from '../components/PolicyListing';
@@ -227,13 +228,14 @@ function StepText({ step, model }: { step: StepId; model: DiriModel }) {
             </p>
             <div className="fr-hours">
               <span className="caption">Hours</span>
-              <div className="seg" role="group" aria-label="Hours">
+              <div className="seg" role="group" aria-label="Hours" onKeyDown={chooseByArrows}>
                 {hoursChoices.map((choice) => (
                   <button
                     key={choice.value}
                     type="button"
                     aria-pressed={model.policy.hours === choice.value}
                     onClick={() => updatePolicy({ hours: choice.value })}
+                    tabIndex={choiceTab(model.policy.hours === choice.value)}
                   >
                     {choice.label}
                   </button>
