@@ -1,24 +1,26 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { inShell, listenEvent, setTrayLabel } from './core/bridge';
-import { currentPhase, subscribe } from './core/store';
+import { inShell, listenEvent, sendDailySummary, setPreferences, setTrayLabel } from './core/bridge';
+import { hostIsMac } from './core/host';
+import { currentPhase, getModel, subscribe } from './core/store';
 import { DemoHarness } from './demo/DemoHarness';
 import { attachMorph } from './frame/morph';
 import { MainWindow } from './frame/MainWindow';
 import { layoutOf } from './core/routes';
 import { CompactPopover } from './popover/CompactPopover';
+import { dailyAmount, dailySummaryEvent, desktopPrefsSync } from './frame/desktopPrefs';
 import { trayLabelSync } from './frame/trayLabel';
-import './styles/index.css';
-
 import { desktop } from './core/desktop';
 import { followContrast, moreContrastQuery } from './frame/contrast';
+import './styles/index.css';
+
 const doc = document.documentElement;
 const root = document.getElementById('root')!;
 
-if (inShell) {
-  doc.dataset.hostos = navigator.userAgent.includes('Mac') ? 'mac' : 'other';
 followContrast(doc, desktop, window.matchMedia?.(moreContrastQuery) ?? null);
 
+if (inShell) {
+  doc.dataset.hostos = hostIsMac ? 'mac' : 'other';
   const syncTrayLabel = trayLabelSync(currentPhase, setTrayLabel);
   syncTrayLabel();
   subscribe(syncTrayLabel);
@@ -26,6 +28,14 @@ followContrast(doc, desktop, window.matchMedia?.(moreContrastQuery) ?? null);
 
 const layout = layoutOf(window.location.pathname);
 doc.dataset.route = layout;
+
+// The main window speaks for both: the preferences the shell carries out, and the day's figure.
+if (inShell && layout === 'expanded') {
+  const syncPrefs = desktopPrefsSync(getModel, (prefs) => setPreferences({ ...prefs }));
+  syncPrefs();
+  subscribe(syncPrefs);
+  listenEvent(dailySummaryEvent, () => sendDailySummary(dailyAmount(getModel(), Date.now())));
+}
 
 if (inShell && layout !== 'demo') {
   attachMorph(layout === 'compact' ? 'tray' : 'main', { root, doc, win: window, listen: listenEvent });

@@ -324,7 +324,7 @@ describe('transitions', () => {
     withDemo('/demo?os=windows', {}, async (page) => {
       assert.deepEqual(await page.locator('.dm-panel p').allTextContents(), [
         'Click the ZU icon in the tray. In the popover, ⤢ expands to the window; ' +
-          'the red light, the collapse button or ⌘W returns to the tray.',
+          'the red light or the collapse button returns to the tray.',
         'This is the browser simulation. Download the app',
       ]);
     }));

@@ -146,7 +146,7 @@ describe('the search', () => {
 
   test('"your wallet" shows the first 16 of its blocks with their own ages; Clear empties the field', () =>
     withExplorer('/?state=running#/explorer', async (page) => {
-      assert.equal(await page.locator('.ex-search kbd').textContent(), '⌘K');
+      assert.equal(await page.locator('.ex-search kbd').textContent(), 'Ctrl+K');
       await page.getByRole('button', { name: 'your wallet' }).click();
       assert.equal(await search(page).inputValue(), '7df1…85aa');
       assert.equal(await rows(page).count(), 16);

@@ -242,16 +242,17 @@ describe('inside the shell', () => {
       assert.deepEqual(await labels(), ['Earning', 'Disk full']);
     }));
 
-  test('Command+W and Control+W collapse; other keys do not', () =>
+  test('Control+W collapses on Linux; Command+W and other keys do not', () =>
     withPage('/', { shell: true }, async (page) => {
-      await page.keyboard.press('Meta+k');
+      await page.keyboard.press('Control+k');
       await page.keyboard.press('w');
-      assert.equal((await invoked(page, 'collapse')).length, 0);
       await page.keyboard.press('Meta+w');
+      await page.keyboard.press('Control+Shift+w');
+      assert.equal((await invoked(page, 'collapse')).length, 0);
       await page.keyboard.press('Control+w');
-      assert.equal((await invoked(page, 'collapse')).length, 2);
+      assert.equal((await invoked(page, 'collapse')).length, 1);
       await page.getByRole('button', { name: 'Collapse to tray' }).click();
-      assert.equal((await invoked(page, 'collapse')).length, 3);
+      assert.equal((await invoked(page, 'collapse')).length, 2);
       // on Linux the window manager draws the window controls
       assert.equal(await page.locator('.xw-lights').isVisible(), false);
     }));

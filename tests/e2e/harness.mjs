@@ -51,15 +51,20 @@ export function useBrowser() {
     },
     /**
      * Opens a path in a new context. `shell: true` injects a stand-in for the desktop
-     * shell's bridge before the page runs, recording what the page asks of it.
+     * shell's bridge before the page runs, recording what the page asks of it; `desktop`
+     * is what that shell tells the page of its desktop; `userAgent` poses as another browser.
      */
-    async open(path, { width = 1280, height = 800, shell = false, reducedMotion = 'no-preference' } = {}) {
-      const context = await env.browser.newContext({ viewport: { width, height }, reducedMotion });
+    async open(
+      path,
+      { width = 1280, height = 800, shell = false, desktop, userAgent, reducedMotion = 'no-preference' } = {},
+    ) {
+      const context = await env.browser.newContext({ viewport: { width, height }, reducedMotion, userAgent });
       context.setDefaultTimeout(5000);
       const page = await context.newPage();
       const errors = [];
       page.on('pageerror', (error) => errors.push(error));
       if (shell) await page.addInitScript(fakeShell);
+      if (desktop) await page.addInitScript((facts) => (window.__ZU_SHELL_DESKTOP__ = facts), desktop);
       await page.goto(env.url + path);
       await page.locator('#root > *').first().waitFor({ state: 'attached' });
       return { page, context, errors, close: () => context.close() };

@@ -201,7 +201,7 @@ describe('the header', () => {
           const text = await page.locator('.page.logs .ph p').textContent();
           assert.equal(
             text,
-            `${expected} on this computer only, in ~/Library/Logs/ZU Rozi. ` +
+            `${expected} on this computer only, in ~/.local/state/zu-rozi/logs. ` +
               'Exports leave out addresses unless you include them.',
           );
           assert.equal(await page.locator('.page.logs h1').textContent(), 'What the node is doing.');

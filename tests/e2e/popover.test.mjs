@@ -333,7 +333,7 @@ describe('the header menu', () => {
       assert.deepEqual(await pages(), [null, null, 'settings', 'logs']);
       assert.deepEqual(
         await page.locator('.cx-menu kbd').evaluateAll((els) => els.map((el) => el.textContent)),
-        ['⌘O', '⌘,', '⌘Q'],
+        ['Ctrl+O', 'Ctrl+,', 'Ctrl+Q'],
       );
       await item(page, /^Quit ZU Rozi/).click();
       assert.equal((await invoked(page, 'quit')).length, 1);

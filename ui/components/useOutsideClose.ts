@@ -7,7 +7,10 @@ export interface OutsideClose<T> {
   ref: RefObject<T | null>;
 }
 
-/** An open state for a menu that a mouse press anywhere outside the ref's element closes. */
+/**
+ * An open state for a menu that a mouse press anywhere outside the ref's element closes,
+ * and Escape too (the key then does nothing else).
+ */
 export function useOutsideClose<T extends Element = HTMLDivElement>(): OutsideClose<T> {
   const [open, setOpen] = useState(false);
   const ref = useRef<T | null>(null);
@@ -16,8 +19,17 @@ export function useOutsideClose<T extends Element = HTMLDivElement>(): OutsideCl
     const close = (event: MouseEvent) => {
       if (!ref.current?.contains(event.target as Node)) setOpen(false);
     };
+    const escape = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      event.preventDefault();
+      setOpen(false);
+    };
     document.addEventListener('mousedown', close);
-    return () => document.removeEventListener('mousedown', close);
+    document.addEventListener('keydown', escape);
+    return () => {
+      document.removeEventListener('mousedown', close);
+      document.removeEventListener('keydown', escape);
+    };
   }, [open]);
   return { open, setOpen, ref };
 }

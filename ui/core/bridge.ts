@@ -45,6 +45,9 @@ export interface Bridge {
   expandToPage(page?: string | null): void;
   collapseToTray(): void;
   quitApp(): void;
+  hidePopover(): void;
+  setPreferences(prefs: Record<string, boolean>): void;
+  sendDailySummary(amount: string): void;
   openUrl(url: string): void;
   fitPopover(height: number): void;
   setTrayLabel(label: string): void;
@@ -91,6 +94,18 @@ export function createBridge(host: BridgeHost): Bridge {
 
     quitApp() {
       if (setting === 'shell') invoke('quit');
+    },
+
+    hidePopover() {
+      if (setting === 'shell') invoke('hide_popover');
+    },
+
+    setPreferences(prefs) {
+      if (setting === 'shell') invoke('set_preferences', { ...prefs });
+    },
+
+    sendDailySummary(amount) {
+      if (setting === 'shell') invoke('daily_summary', { amount });
     },
 
     openUrl(url) {
@@ -152,6 +167,9 @@ export const { inShell, inFrame } = bridge;
 export const expandToPage = (page?: string | null) => bridge.expandToPage(page);
 export const collapseToTray = () => bridge.collapseToTray();
 export const quitApp = () => bridge.quitApp();
+export const hidePopover = () => bridge.hidePopover();
+export const setPreferences = (prefs: Record<string, boolean>) => bridge.setPreferences(prefs);
+export const sendDailySummary = (amount: string) => bridge.sendDailySummary(amount);
 export const openUrl = (url: string) => bridge.openUrl(url);
 export const fitPopover = (height: number) => bridge.fitPopover(height);
 export const setTrayLabel = (label: string) => bridge.setTrayLabel(label);

@@ -151,6 +151,8 @@ interface PanelProps {
 function Panel({ os, reducedMotion, onControl }: PanelProps) {
   const model = useDiriModel();
   const where = os === 'mac' ? 'menu bar' : 'tray';
+  // A browser keeps Ctrl+W for closing its tab, so only the imitation Mac offers a key.
+  const returns = os === 'mac' ? 'the red light, the collapse button or ⌘W' : 'the red light or the collapse button';
   const title = useId();
   return (
     <section className="dm-panel" aria-labelledby={title}>
@@ -180,8 +182,8 @@ function Panel({ os, reducedMotion, onControl }: PanelProps) {
         {os === 'mac' ? <a href="/demo?os=windows">Windows</a> : <a href="/demo">macOS</a>}
       </div>
       <p>
-        Click the ZU icon in the {where}. In the popover, ⤢ expands to the window; the red light, the collapse button
-        or ⌘W returns to the tray.{reducedMotion ? ' Reduced motion: cross-fade only.' : ''}
+        Click the ZU icon in the {where}. In the popover, ⤢ expands to the window; {returns} returns to the tray.
+        {reducedMotion ? ' Reduced motion: cross-fade only.' : ''}
       </p>
       <p className="dm-more">
         This is the browser simulation.{' '}

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
-import { collapseToTray, listenEvent } from '../core/bridge';
+import { collapseToTray, listenEvent, quitApp } from '../core/bridge';
+import { shortcutOf } from '../core/host';
 import { usePhase } from '../core/hooks';
 import { AgentsPage } from '../pages/Agents';
 import { JobsPage } from '../pages/Jobs';
@@ -25,6 +26,14 @@ function hearNavigation(): void {
   });
 }
 
+// The window's shortcuts, as the top bar's titles show them; the Explorer binds its own search key.
+const mainShortcuts = {
+  w: collapseToTray,
+  ',': () => navigate('settings'),
+  q: quitApp,
+};
+const mainKeys = Object.keys(mainShortcuts) as (keyof typeof mainShortcuts)[];
+
 const asksForSend = () => new URLSearchParams(window.location.search).get('modal') === 'send';
 
 export function MainWindow() {
@@ -37,10 +46,10 @@ export function MainWindow() {
     const onHash = () => setRoute(readRoute());
     const onSend = () => setSendOpen(true);
     const onKey = (event: KeyboardEvent) => {
-      if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === 'w') {
-        event.preventDefault();
-        collapseToTray();
-      }
+      const key = shortcutOf(event, mainKeys);
+      if (!key) return;
+      event.preventDefault();
+      mainShortcuts[key]();
     };
     window.addEventListener('hashchange', onHash);
     window.addEventListener('zu-node:send', onSend);

@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { formatClock } from '../core/format';
+import { hostWords } from '../core/host';
 import { useDiriModel } from '../core/hooks';
 import type { DiriModel } from '../core/model';
 import { navigate } from '../core/routes';
@@ -30,7 +31,7 @@ export function StatusBanner() {
       text = (
         <>
           <strong>Disk full: 250 GB of 250 GB shared is used.</strong> Running jobs carry on; no new jobs that need
-          disk until there is room. Your Mac has 412 GB free.
+          disk until there is room. {hostWords().computer} has 412 GB free.
         </>
       );
       break;

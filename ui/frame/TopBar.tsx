@@ -1,5 +1,6 @@
 import { collapseToTray } from '../core/bridge';
 import { formatAmount } from '../core/format';
+import { keyLabel } from '../core/host';
 import { useDiriModel, useNow } from '../core/hooks';
 import { deriveFigures, isDiriOn, networkOf, type DiriModel } from '../core/model';
 import { navigate, pageList, type RoutePage } from '../core/routes';
@@ -142,7 +143,7 @@ export function TopBar({ page }: { page: RoutePage }) {
           type="button"
           className="xw-icon"
           aria-label="Settings"
-          title="Settings  ⌘,"
+          title={`Settings  ${keyLabel(',')}`}
           aria-current={page === 'settings' ? 'page' : undefined}
           onClick={() => navigate('settings')}
         >
@@ -152,7 +153,7 @@ export function TopBar({ page }: { page: RoutePage }) {
           type="button"
           className="xw-icon"
           aria-label="Collapse to tray"
-          title="Collapse to tray  ⌘W"
+          title={`Collapse to tray  ${keyLabel('W')}`}
           onClick={collapseToTray}
         >
           <CollapseIcon size={15} />

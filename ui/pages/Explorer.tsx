@@ -1,8 +1,9 @@
 // The Explorer page: the network as the node sees it — a search, network facts, the latest blocks
 // scrolling live while the node is in step, and one block with its place in its account's chain.
-import { useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import type { Block } from '../core/blocks';
 import { formatAmount, formatCount } from '../core/format';
+import { isShortcut, keyLabel } from '../core/host';
 import { useDiriModel, useNow } from '../core/hooks';
 import { deriveFigures, networkOf } from '../core/model';
 import { sample } from '../core/sample';
@@ -36,6 +37,18 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
   // the argument is the opening search, read once when the page mounts
   const [search, setSearch] = useState(() => arg ?? '');
   const [selected, setSelected] = useState<string | null>(null);
+  const field = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    // the key the field's hint shows
+    const onKey = (event: KeyboardEvent) => {
+      if (!isShortcut(event, 'k')) return;
+      event.preventDefault();
+      field.current?.focus();
+      field.current?.select();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
   // the list scrolls live while the node is in step with the network
   const live = phaseStatus[model.phase].inStep;
   const { query, rows } = shownRows(explorerBlocks(), search, now, live);
@@ -62,6 +75,7 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
         <label className="input ex-field">
           <SearchIcon size={16} />
           <input
+            ref={field}
             type="text"
             value={search}
             placeholder="Search an account, a block hash…"
@@ -75,7 +89,7 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
               Clear
             </button>
           ) : (
-            <kbd>⌘K</kbd>
+            <kbd>{keyLabel('K')}</kbd>
           )}
         </label>
         <div className="ex-picks">

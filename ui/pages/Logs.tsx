@@ -1,8 +1,9 @@
 // The Logs page: the node's log as a live terminal, narrowed by level and text.
-import { memo, useLayoutEffect, useMemo, useRef, useState, type UIEvent } from 'react';
+import { memo, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type UIEvent } from 'react';
+import { desktop } from '../core/desktop';
+import { hostWords } from '../core/host';
 import { useDiriModel, useNow } from '../core/hooks';
 import { defaultPrefs, type DiriModel } from '../core/model';
-import { sample } from '../core/sample';
 import { CopyIcon, DownloadIcon, SearchIcon } from '../components/icons';
 import { PageHeader, TermDots } from '../components/primitives';
 import {
@@ -10,6 +11,7 @@ import { choiceTab, chooseByArrows } from '../components/roving';
   barState,
   buildLog,
   levelFilters,
+  logsBarName,
   rowWindow,
   streamPeriod,
   type LevelFilter,
@@ -27,6 +29,8 @@ const logFields = ({ phase, since, prefs }: DiriModel) => ({
   days: prefs.keepLogsDays ?? defaultPrefs().keepLogsDays,
 });
 
+const hostNameOf = () => desktop.get().hostName;
+
 export function LogsPage() {
   const model = useDiriModel(logFields);
   // read before the clock's first instant, so the page never starts a moment before it opened
@@ -35,6 +39,7 @@ export function LogsPage() {
   const [level, setLevel] = useState<LevelFilter>('all');
   const [text, setText] = useState('');
   const [follow, setFollow] = useState(true);
+  const hostName = useSyncExternalStore(desktop.subscribe, hostNameOf, hostNameOf);
 
   const log = useMemo(
     () => buildLog({ phase: model.phase, since: model.since, now, openedAt, level, text }),
@@ -59,7 +64,7 @@ export function LogsPage() {
           </>
         }
       >
-        Kept for {model.days} days on this computer only, in ~/Library/Logs/ZU Rozi. Exports leave out addresses unless you
+        Kept for {model.days} days on this computer only, in {hostWords().logsFolder}. Exports leave out addresses unless you
         include them.
       </PageHeader>
 
@@ -103,7 +108,7 @@ export function LogsPage() {
       <section className="term logs-term" aria-label="Log">
         <div className="term-bar">
           <TermDots />
-          <span className="logs-bar-name">DIRI · {sample.diri.name.toUpperCase()}</span>
+          <span className="logs-bar-name">{logsBarName(hostName)}</span>
           <span className="logs-bar-state">{barState(model.phase)}</span>
         </div>
         <LogBody log={log} follow={follow} cursor={model.phase === 'running'} />

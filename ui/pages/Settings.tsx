@@ -1,4 +1,5 @@
 import { useState, type CSSProperties, type ReactNode } from 'react';
+import { hostWords } from '../core/host';
 import { useDiriModel } from '../core/hooks';
 import type { Policy, Prefs } from '../core/model';
 import { hoursChoices, plainDecimal } from '../core/policy';
@@ -328,7 +329,7 @@ export function SettingsPage() {
                 value={prefs.startAtLogin}
                 onChange={(startAtLogin) => setPrefs({ startAtLogin })}
                 text="Start at login"
-                hint="in the menu bar, quietly"
+                hint={`${hostWords().iconPlace}, quietly`}
               />
               <ToggleRow
                 value={prefs.keepRunningWhenClosed}

@@ -185,3 +185,7 @@ export function rowWindow(
   const last = Math.min(count, Math.ceil((top + Math.max(0, height)) / rowHeight) + spare);
   return { first, last: Math.max(first, last) };
 }
+
+/** The terminal's title: the node on this computer, named as the desktop names it, else the sample's name. */
+export const logsBarName = (hostName: string | null): string =>
+  `DIRI · ${(hostName ?? sample.diri.name).toUpperCase()}`;

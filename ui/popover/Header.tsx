@@ -1,5 +1,6 @@
 // The popover's header: the brand with its badges, the open-window button and the menu.
 import { expandToPage, quitApp } from '../core/bridge';
+import { keyLabel } from '../core/host';
 import type { Phase } from '../core/model';
 import { pauseDiri, startDiri } from '../core/store';
 import { ExpandIcon, MoreIcon } from '../components/icons';
@@ -59,7 +60,7 @@ function Menu({ phase, close }: { phase: Phase; close: () => void }) {
   };
   return (
     <div className="menu cx-menu" role="menu" aria-label="More">
-      <Item keys="⌘O" onClick={() => expandToPage()}>
+      <Item keys={keyLabel('O')} onClick={() => expandToPage()}>
         Open ZU Rozi
       </Item>
       <Rule />
@@ -79,14 +80,14 @@ function Menu({ phase, close }: { phase: Phase; close: () => void }) {
         </>
       )}
       <Rule />
-      <Item keys="⌘," onClick={() => expandToPage('settings')}>
+      <Item keys={keyLabel(',')} onClick={() => expandToPage('settings')}>
         Settings…
       </Item>
       <Item onClick={() => expandToPage('logs')}>Logs</Item>
       {/* Updates arrive with the sample states; there is nothing to check against. */}
       <Item onClick={() => {}}>Check for updates</Item>
       <Rule />
-      <Item keys="⌘Q" danger onClick={quitApp}>
+      <Item keys={keyLabel('Q')} danger onClick={quitApp}>
         Quit ZU Rozi
       </Item>
     </div>

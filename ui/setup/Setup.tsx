@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { collapseToTray, openUrl } from '../core/bridge';
+import { hostWords } from '../core/host';
 import { useDiriModel } from '../core/hooks';
 import { walletAppHost, walletAppUrl } from '../core/links';
 import { sample } from '../core/sample';
@@ -241,7 +242,7 @@ function StepText({ step, model }: { step: StepId; model: DiriModel }) {
                   </button>
                 ))}
               </div>
-              <span className="caption fr-mac">This Mac: 12 cores · 36 GB · 412 GB free</span>
+              <span className="caption fr-mac">{hostWords().machine}: 12 cores · 36 GB · 412 GB free</span>
             </div>
           </>
         )}
@@ -257,7 +258,7 @@ function StepText({ step, model }: { step: StepId; model: DiriModel }) {
             value={model.prefs.startAtLogin}
             onChange={(startAtLogin) => updatePrefs({ startAtLogin })}
             text="Start at login"
-            hint="in the menu bar"
+            hint={hostWords().iconPlace}
           />
           <ToggleRow
             value={model.prefs.keepRunningWhenClosed}
