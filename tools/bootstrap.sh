@@ -16,6 +16,8 @@ packages=(
   googletest libgtest-dev
   chromium
   xvfb xauth openbox tint2 xdotool x11-utils wmctrl imagemagick dbus libglib2.0-bin
+  # what a screen reader meets: the accessibility bus, and a client that reads it over AT-SPI
+  at-spi2-core python3-gi gir1.2-atspi-2.0
   # the panels that host the tray icon in the desktop suite: XEmbed, both kinds, notifier items
   # only, and a headless sway with swaybar (Wayland; screenshots with grim)
   trayer xfce4-panel xfconf lxqt-panel sway xwayland grim
