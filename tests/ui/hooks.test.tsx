@@ -1,6 +1,6 @@
 import { act, render, renderHook } from '@testing-library/react';
-import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { useCopy, useDiriModel, useNow, usePhase, usePopoverFit } from '../../ui/core/hooks';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { useCopy, useDiriModel, useNow, usePageShown, usePhase, usePopoverFit } from '../../ui/core/hooks';
 import { createDiriStore } from '../../ui/core/store';
 
 const newStore = () =>
@@ -95,6 +95,78 @@ test('views on the same period share one timer and one instant', () => {
   expect(seen.every(([a, b]) => a === b)).toBe(true);
   unmount();
   expect(vi.getTimerCount()).toBe(0);
+});
+
+/** Hides or shows the document the way a browser or WebKitGTK does. */
+function setShown(shown: boolean) {
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (shown ? 'visible' : 'hidden') });
+  document.dispatchEvent(new Event('visibilitychange'));
+}
+
+describe('while the page is hidden', () => {
+  afterEach(() => setShown(true));
+
+  test('the clock stops, and the first render back reads the present', () => {
+    vi.setSystemTime(3_000_000);
+    const seen: number[] = [];
+    const { unmount } = renderHook(() => seen.push(useNow(200)));
+    act(() => setShown(false));
+    expect(vi.getTimerCount()).toBe(0);
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(seen).toEqual([3_000_000]);
+    act(() => {
+      vi.setSystemTime(3_060_123);
+      setShown(true);
+    });
+    expect(seen).toEqual([3_000_000, 3_060_123]);
+    act(() => vi.advanceTimersByTime(200));
+    expect(seen.at(-1)).toBe(3_060_323);
+    unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  test('a view that mounts hidden reads the present and starts no timer', () => {
+    act(() => setShown(false));
+    vi.setSystemTime(4_000_000);
+    const { result, unmount } = renderHook(() => useNow(700));
+    expect(result.current).toBe(4_000_000);
+    expect(vi.getTimerCount()).toBe(0);
+    act(() => {
+      vi.setSystemTime(4_005_000);
+      setShown(true);
+    });
+    expect(result.current).toBe(4_005_000);
+    expect(vi.getTimerCount()).toBe(1);
+    unmount();
+  });
+
+  test('views redraw once when shown, with the last record; the store itself hears every commit', () => {
+    const store = newStore();
+    const heard = vi.fn();
+    store.subscribe(heard);
+    const seen: unknown[] = [];
+    renderHook(() => seen.push(useDiriModel((model) => model.network, store)));
+    act(() => setShown(false));
+    act(() => store.setNetwork('sim'));
+    act(() => store.setMcp(true));
+    expect(heard).toHaveBeenCalledTimes(2);
+    expect(seen).toEqual(['testnet']);
+    act(() => setShown(true));
+    expect(seen).toEqual(['testnet', 'sim']);
+    // nothing changed meanwhile: nothing to draw
+    act(() => setShown(false));
+    act(() => setShown(true));
+    expect(seen).toEqual(['testnet', 'sim']);
+  });
+
+  test('a view follows whether the page is shown', () => {
+    const { result } = renderHook(() => usePageShown());
+    expect(result.current).toBe(true);
+    act(() => setShown(false));
+    expect(result.current).toBe(false);
+    act(() => setShown(true));
+    expect(result.current).toBe(true);
+  });
 });
 
 test('the popover reports its height rounded up, and stops observing when it goes', () => {

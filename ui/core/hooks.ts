@@ -3,6 +3,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExter
 import { fitPopover as pageFit } from './bridge';
 import { deriveFigures, samePlain, type DerivedFigures, type DiriModel, type Phase } from './model';
 import { diriStore, type DiriStore } from './store';
+import { onShownChange, pageShown, whileShown } from './visibility';
 
 const whole = (model: DiriModel): DiriModel => model;
 
@@ -27,7 +28,19 @@ export function useDiriModel<T>(
     last.current = { model, select, value };
     return value;
   };
-  return useSyncExternalStore(store.subscribe, snapshot, snapshot);
+  return useSyncExternalStore(shownSubscription(store), snapshot, snapshot);
+}
+
+const shownSubscriptions = new WeakMap<DiriStore, DiriStore['subscribe']>();
+
+/** The store's subscription for views: quiet while the page is hidden (see whileShown). */
+function shownSubscription(store: DiriStore): DiriStore['subscribe'] {
+  let subscribe = shownSubscriptions.get(store);
+  if (!subscribe) {
+    subscribe = whileShown(store.subscribe);
+    shownSubscriptions.set(store, subscribe);
+  }
+  return subscribe;
 }
 
 const phaseOf = (model: DiriModel): Phase => model.phase;
@@ -35,16 +48,26 @@ const phaseOf = (model: DiriModel): Phase => model.phase;
 /** The node's phase: the view re-renders only when it changes. */
 export const usePhase = (store: DiriStore = diriStore): Phase => useDiriModel(phaseOf, store);
 
-/** One clock a period, shared by every view that asks for that period, so they tick together. */
+/**
+ * One clock a period, shared by every view that asks for that period, so they tick together.
+ * It runs while a view listens and the page is shown; when the page shows again it reads the
+ * present at once, so the first frame back is as exact as any other.
+ */
 interface Clock {
   now: number;
   timer: ReturnType<typeof setInterval> | undefined;
   readonly listeners: Set<() => void>;
   read(): number;
   subscribe(listener: () => void): () => void;
+  /** stops the timer, or reads the present, tells every view and starts it again */
+  follow(shown: boolean): void;
 }
 
 const clocks = new Map<number, Clock>();
+
+onShownChange((shown) => {
+  for (const clock of clocks.values()) clock.follow(shown);
+});
 
 function clockOf(period: number): Clock {
   const known = clocks.get(period);
@@ -58,6 +81,7 @@ function clockOf(period: number): Clock {
   };
   const start = () => {
     clock.now = Date.now();
+    if (!pageShown()) return;
     clock.timer = setInterval(() => {
       // a view that rendered but never mounted leaves the clock with nobody to tell
       if (clock.listeners.size === 0) return stop();
@@ -70,14 +94,15 @@ function clockOf(period: number): Clock {
     timer: undefined,
     listeners: new Set(),
     read() {
-      if (clock.timer === undefined) start();
+      // hidden, the clock keeps the instant it was started or last shown at
+      if (clock.timer === undefined && (clock.now === 0 || pageShown())) start();
       return clock.now;
     },
     subscribe(listener) {
       clock.listeners.add(listener);
       if (clock.timer === undefined) start();
-      else if (clock.now !== Date.now()) {
-        // a view that joins a running clock starts from the present, and so do the others
+      if (clock.now !== Date.now()) {
+        // a view that joins starts from the present, and so do the others
         clock.now = Date.now();
         tell();
       }
@@ -85,6 +110,12 @@ function clockOf(period: number): Clock {
         clock.listeners.delete(listener);
         if (clock.listeners.size === 0) stop();
       };
+    },
+    follow(shown) {
+      stop();
+      if (!shown || clock.listeners.size === 0) return;
+      start();
+      tell();
     },
   };
   clocks.set(period, clock);
@@ -98,6 +129,13 @@ function clockOf(period: number): Clock {
 export function useNow(period = 250): number {
   const clock = clockOf(period);
   return useSyncExternalStore(clock.subscribe, clock.read, clock.read);
+}
+
+const subscribeShown = (listener: () => void) => onShownChange(listener);
+
+/** Whether the page is on the screen, followed as it hides and shows: for a view's own timers. */
+export function usePageShown(): boolean {
+  return useSyncExternalStore(subscribeShown, pageShown, () => true);
 }
 
 export interface Live {

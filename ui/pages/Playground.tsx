@@ -4,6 +4,7 @@ import { PauseIcon, PlayIcon, RestartIcon } from '../components/icons';
 import { CaptionRow, Lattice, PageHeader, StatusSquare, TermDots } from '../components/primitives';
 import { useWidth } from '../components/useWidth';
 import { formatAmount } from '../core/format';
+import { usePageShown } from '../core/hooks';
 import { sample, type Scenario, type ScenarioStep } from '../core/sample';
 import {
   agentLit,
@@ -145,11 +146,13 @@ export function PlaygroundPage() {
   const scenario = scenarios.find((s) => s.id === scenarioId) ?? scenarios[0];
   const count = scenario?.steps.length ?? 0;
 
+  // the run waits while nobody sees it, and goes on from where it was
+  const shown = usePageShown();
   useEffect(() => {
-    if (!running) return;
+    if (!running || !shown) return;
     const timer = setInterval(() => setPosition((p) => nextPosition(p, count)), stepPeriod);
     return () => clearInterval(timer);
-  }, [running, count]);
+  }, [running, shown, count]);
 
   if (!scenario) return <div className="page pg" />;
 
