@@ -66,11 +66,12 @@ FUZZ_SECONDS ?= 600
 fuzz: fuzz-build
 	node tools/fuzz.mjs --seconds $(FUZZ_SECONDS)
 
-# Every figure beside its baseline, in one closing table (about 5 minutes): start-up, memory,
-# sizes, tray click, morphs, idle CPU and the interface's ticks.
+# Every figure beside its baseline, in one closing table (about 40 minutes): start-up, memory,
+# sizes, tray click, morphs, idle CPU, the interface's ticks and memory over half an hour
+# (LONG=1: over an hour).
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bare-webkit
-	ZU_BIN_DIR=$(BUILD) node bench/run.mjs
+	ZU_BIN_DIR=$(BUILD) node bench/run.mjs $(if $(filter 1,$(LONG)),--long,)
 
 typecheck: setup
 	npx tsc --noEmit -p .

@@ -1,14 +1,20 @@
-// Idle CPU: the whole app (its process and every WebKit process under it) with the main
-// window open on the Overview of a running node, for ZU_BENCH_IDLE_S seconds (30) after
-// both pages have painted and a few seconds of settling, against the bare WebKitGTK program
-// with its two blank pages over the same span; and the app with only its tray icon
-// (`--hidden`, both pages loaded), the way it spends most of its life. CPU time is utime + stime from /proc, summed
-// over the process tree at both ends of the span, as a share of one core.
+// Idle CPU: the whole app (its process and every WebKit process under it) for
+// ZU_BENCH_IDLE_S seconds (30) after its pages have painted and a few seconds of settling,
+// in each of the places it waits in: in the tray only (`--hidden`, both pages loaded,
+// neither shown), with the popover open (`--hidden --compact`), and with the main window on
+// the Overview, the Earnings and the Logs page of a running node (the pages are chosen with
+// a click on the top bar); against the bare WebKitGTK program with its two blank pages,
+// measured first and last in the same run (the table shows the mean, the lines both). CPU
+// time is utime + stime from /proc, summed over the process tree at both ends of the span,
+// as a share of one core. The machine's load average is printed with each figure: other
+// work on the machine shows up in every figure, the bare program's included.
 import { readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import {
   binary,
   envCount,
   fmt,
+  poll,
   printNotes,
   printTable,
   Proc,
@@ -18,12 +24,15 @@ import {
   startInSession,
   stopDesktop,
   withSession,
+  x,
 } from './lib.mjs';
 
 const seconds = envCount('ZU_BENCH_IDLE_S', 30);
 const settleMs = 3000;
-const goal = 3; // % of one core
+const goals = { shown: 3, tray: 0.5 }; // % of one core
 const ticksPerSecond = 100; // USER_HZ on Linux
+// where the top bar of the 1280-px main window has these pages, from the window's corner
+const pageAt = { earnings: [291, 29], logs: [612, 29] };
 
 const app = binary('zu-rozi');
 const bare = binary('bare-webkit');
@@ -44,14 +53,42 @@ function treeCpu(root) {
   return parts;
 }
 
-async function idleShare(desktop, path, args, env, painted = 'paint main') {
+/** The largest window of `pid` on the screen that carries the app's title: its corner and size. */
+async function mainWindow(desktop, pid) {
+  return poll(
+    async () => {
+      const ids = (await x(desktop, 'xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^ZU Rozi$']))
+        .split('\n')
+        .filter(Boolean);
+      let best = null;
+      for (const id of ids) {
+        const info = await x(desktop, 'xwininfo', ['-id', id]);
+        const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)?.[1]);
+        const w = { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), width: field('Width'), height: field('Height') };
+        if (!best || w.width * w.height > best.width * best.height) best = w;
+      }
+      return best && best.width >= 1000 ? best : null;
+    },
+    { timeout: 10_000, message: 'the main window' },
+  );
+}
+
+async function idleShare(desktop, path, args, { env = {}, painted = 'paint main', page = null } = {}) {
   return withSession(desktop, async (session) => {
     const proc = startInSession(session, path, args, { env, Process: Proc });
     // hidden pages may never paint: give them the time a shown one takes, and more
     if (painted) await proc.mark(painted);
     else await sleep(6000);
     await proc.maybe('paint tray', 10_000);
+    if (page) {
+      const main = await mainWindow(desktop, proc.pid);
+      const [px, py] = pageAt[page];
+      await x(desktop, 'xdotool', ['mousemove', String(main.x + px), String(main.y + py), 'click', '1']);
+      // and the pointer off the page, so that nothing stays hovered
+      await x(desktop, 'xdotool', ['mousemove', '0', '0']);
+    }
     await sleep(settleMs);
+    const load = loadavg()[0];
     const before = treeCpu(proc.pid);
     await sleep(seconds * 1000);
     const after = treeCpu(proc.pid);
@@ -63,38 +100,43 @@ async function idleShare(desktop, path, args, env, painted = 'paint main') {
       total += used;
       byProcess.push(`${comm} ${fmt((used / seconds) * 100, 2)} %`);
     }
-    return { share: (total / seconds) * 100, byProcess };
+    return { share: (total / seconds) * 100, byProcess, load: (load + loadavg()[0]) / 2 };
   });
 }
+
+const cases = [
+  { name: 'in the tray only (--hidden)', args: ['--hidden'], painted: null, goal: goals.tray },
+  { name: 'popover open (--hidden --compact)', args: ['--hidden', '--compact'], painted: 'paint tray', goal: goals.shown },
+  { name: 'main window on the Overview', args: [], goal: goals.shown },
+  { name: 'main window on Earnings', args: [], page: 'earnings', goal: goals.shown },
+  { name: 'main window on Logs', args: [], page: 'logs', goal: goals.shown },
+];
 
 async function main() {
   const desktop = await startDesktop();
   try {
-    console.log(`idle CPU on ${desktop.display}: ${seconds} s each`);
-    const a = await idleShare(desktop, app, [], { ZU_BENCH: '1' });
-    console.log(`  app: ${fmt(a.share, 2)} % (${a.byProcess.join(', ')})`);
-    const h = await idleShare(desktop, app, ['--hidden'], { ZU_BENCH: '1' }, null);
-    console.log(`  app --hidden: ${fmt(h.share, 2)} % (${h.byProcess.join(', ')})`);
-    const b = await idleShare(desktop, bare, ['--two'], {});
-    console.log(`  bare --two: ${fmt(b.share, 2)} % (${b.byProcess.join(', ')})`);
-    printTable(`idle CPU over ${seconds} s, % of one core`, [
-      {
-        measure: 'idle CPU, main window on the Overview',
-        app: `${fmt(a.share, 2)} %`,
-        baseline: `${fmt(b.share, 2)} %`,
-        ratio: b.share > 0.05 ? fmt(a.share / b.share, 1) : '—',
-        goal: `≤ ${goal} %`,
-        met: a.share <= goal,
-      },
-      {
-        measure: 'idle CPU, in the tray only (--hidden)',
-        app: `${fmt(h.share, 2)} %`,
-        baseline: `${fmt(b.share, 2)} %`,
-        ratio: b.share > 0.05 ? fmt(h.share / b.share, 1) : '—',
-        goal: `≤ ${goal} %`,
-        met: h.share <= goal,
-      },
-    ]);
+    console.log(`idle CPU on ${desktop.display}: ${seconds} s each; load average (1 min) with each`);
+    const line = (name, r) =>
+      console.log(`  ${name}: ${fmt(r.share, 2)} % at load ${fmt(r.load, 2)} (${r.byProcess.join(', ')})`);
+    const bareFirst = await idleShare(desktop, bare, ['--two']);
+    line('bare --two', bareFirst);
+    const results = [];
+    for (const c of cases) {
+      const r = await idleShare(desktop, app, c.args, { env: { ZU_BENCH: '1' }, painted: c.painted, page: c.page });
+      line(`app ${c.args.join(' ') || ''}${c.page ? ` on ${c.page}` : ''}`.replace(/ +/g, ' '), r);
+      results.push({ ...c, ...r });
+    }
+    const bareLast = await idleShare(desktop, bare, ['--two']);
+    line('bare --two, again', bareLast);
+    const b = (bareFirst.share + bareLast.share) / 2;
+    printTable(`idle CPU over ${seconds} s, % of one core`, results.map((r) => ({
+      measure: `idle CPU, ${r.name}`,
+      app: `${fmt(r.share, 2)} %`,
+      baseline: `${fmt(b, 2)} %`,
+      ratio: b > 0.05 ? fmt(r.share / b, 1) : '—',
+      goal: `≤ ${r.goal} %`,
+      met: r.share <= r.goal,
+    })));
     printNotes();
   } finally {
     await stopDesktop(desktop);

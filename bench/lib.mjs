@@ -116,7 +116,7 @@ export function processTree(root) {
  * proportional set size (each page split among all processes mapping it, so library pages
  * weigh less while other WebKit programs run on the machine), and the summed Private_Dirty
  * size (pages only this process has written: heaps, JIT code, its own copies), which is the
- * same whatever else runs.
+ * same whatever else runs, and the unique set size (every page only this process maps).
  */
 export function treeMemory(root) {
   const parts = [];
@@ -124,13 +124,14 @@ export function treeMemory(root) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
       const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0);
-      parts.push({ pid, comm, pss: field('Pss'), dirty: field('Private_Dirty') });
+      const dirty = field('Private_Dirty');
+      parts.push({ pid, comm, pss: field('Pss'), dirty, uss: field('Private_Clean') + dirty });
     } catch {
       // ended meanwhile
     }
   }
   const sum = (key) => parts.reduce((total, p) => total + p[key], 0);
-  return { pss: sum('pss'), dirty: sum('dirty'), parts };
+  return { pss: sum('pss'), dirty: sum('dirty'), uss: sum('uss'), parts };
 }
 
 /** Fails unless a program's printed CLOCK_MONOTONIC falls between two of ours. */

@@ -15,6 +15,7 @@ const benches = [
   ['interface ticks', 'ui-ticks.mjs'],
   ['Logs tick after an hour', 'logs-tick.mjs'],
   ['Explorer generation and tick', 'explorer-tick.mjs'],
+  ['memory over time', 'memory.mjs'],
 ];
 
 const dir = mkdtempSync(join(tmpdir(), 'zu-bench-rows-'));
@@ -24,7 +25,9 @@ const began = Date.now();
 try {
   for (const [name, file] of benches) {
     console.log(`\n=== ${name} (bench/${file})`);
-    const result = spawnSync(process.execPath, [join(repoRoot, 'bench', file)], {
+    // `--long`: the memory series runs an hour instead of half of one
+    const extra = file === 'memory.mjs' && process.argv.includes('--long') ? ['--long'] : [];
+    const result = spawnSync(process.execPath, [join(repoRoot, 'bench', file), ...extra], {
       stdio: 'inherit',
       env: { ...process.env, ZU_BENCH_ROWS: rowsFile },
     });
