@@ -6,8 +6,8 @@ import { useDiriModel, useNow } from '../core/hooks';
 import { defaultPrefs, type DiriModel } from '../core/model';
 import { CopyIcon, DownloadIcon, SearchIcon } from '../components/icons';
 import { PageHeader, TermDots } from '../components/primitives';
-import {
 import { choiceTab, chooseByArrows } from '../components/roving';
+import {
   barState,
   buildLog,
   levelFilters,
@@ -163,14 +163,14 @@ function LogBody({ log, follow, cursor }: { log: LogView; follow: boolean; curso
     <div
       className="term-body logs-body"
       ref={body}
+      tabIndex={0}
+      role="region"
+      aria-label="Log lines"
       onScroll={(event: UIEvent<HTMLDivElement>) => measure(event.currentTarget)}
     >
       <div className="logs-rows" style={{ height: (count + (cursor ? 1 : 0)) * logRowHeight }}>
         {rows}
         {cursor && <span className="logs-cursor" aria-hidden="true" style={{ top: count * logRowHeight }} />}
-      tabIndex={0}
-      role="region"
-      aria-label="Log lines"
       </div>
     </div>
   );

@@ -6,8 +6,8 @@ import { hoursChoices, plainDecimal } from '../core/policy';
 import { sample, type NetworkId, type Reach } from '../core/sample';
 import { setNetwork, updatePolicy, updatePrefs } from '../core/store';
 import { flag } from '../components/attrs';
-import { PageHeader, StatusSquare } from '../components/primitives';
 import { choiceTab, chooseByArrows } from '../components/roving';
+import { PageHeader, StatusSquare } from '../components/primitives';
 import { PolicyListing } from '../components/PolicyListing';
 import { ToggleRow } from '../components/ToggleRow';
 import { draftMatches, readMinPay } from './settings-rules';
@@ -102,8 +102,8 @@ function Seg<T extends string>({
           key={option.value}
           type="button"
           aria-pressed={option.value === value}
-          onClick={() => onChange(option.value)}
           tabIndex={choiceTab(option.value === value)}
+          onClick={() => onChange(option.value)}
         >
           {option.label}
         </button>

@@ -1,10 +1,12 @@
 // The popover's header: the brand with its badges, the open-window button and the menu.
+import { useEffect, useRef } from 'react';
 import { expandToPage, quitApp } from '../core/bridge';
 import { keyLabel } from '../core/host';
 import type { Phase } from '../core/model';
 import { pauseDiri, startDiri } from '../core/store';
 import { ExpandIcon, MoreIcon } from '../components/icons';
 import { LogoMark } from '../components/primitives';
+import { moveByArrows } from '../components/roving';
 import { useOutsideClose } from '../components/useOutsideClose';
 import { inAnHour, tomorrowAtEight } from './derive';
 
@@ -44,7 +46,7 @@ interface ItemProps {
 
 function Item({ onClick, keys, danger, children }: ItemProps) {
   return (
-    <button type="button" role="menuitem" className={danger ? 'danger' : undefined} onClick={onClick}>
+    <button type="button" role="menuitem" tabIndex={-1} className={danger ? 'danger' : undefined} onClick={onClick}>
       <span>{children}</span>
       {keys && <kbd>{keys}</kbd>}
     </button>
@@ -58,8 +60,11 @@ function Menu({ phase, close }: { phase: Phase; close: () => void }) {
     pauseDiri(until);
     close();
   };
+  const menu = useRef<HTMLDivElement>(null);
+  // an open menu takes the focus on its first item
+  useEffect(() => menu.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus(), []);
   return (
-    <div className="menu cx-menu" role="menu" aria-label="More">
+    <div className="menu cx-menu" role="menu" aria-label="More" ref={menu} onKeyDown={(event) => moveByArrows(event)}>
       <Item keys={keyLabel('O')} onClick={() => expandToPage()}>
         Open ZU Rozi
       </Item>

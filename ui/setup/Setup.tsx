@@ -9,8 +9,8 @@ import { networkOf, type DiriModel } from '../core/model';
 import { hoursChoices } from '../core/policy';
 import { navigate } from '../core/routes';
 import { flag } from '../components/attrs';
-import { ChevronIcon } from '../components/ChevronIcon';
 import { choiceTab, chooseByArrows } from '../components/roving';
+import { ChevronIcon } from '../components/ChevronIcon';
 import { CheckIcon, ExternalIcon, LockIcon, PhoneIcon, WalletIcon } from '../components/icons';
 import { IsoMachine, LogoMark, PairingCode, StatusSquare, Tag } from '../components/primitives';
 import { PolicyListing } from '../components/PolicyListing';
@@ -235,8 +235,8 @@ function StepText({ step, model }: { step: StepId; model: DiriModel }) {
                     key={choice.value}
                     type="button"
                     aria-pressed={model.policy.hours === choice.value}
-                    onClick={() => updatePolicy({ hours: choice.value })}
                     tabIndex={choiceTab(model.policy.hours === choice.value)}
+                    onClick={() => updatePolicy({ hours: choice.value })}
                   >
                     {choice.label}
                   </button>
