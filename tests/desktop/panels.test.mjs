@@ -201,10 +201,10 @@ for (const host of hosts) {
         t.diagnostic(checkPlacement(edge, popover, await on.panel(), await on.workArea(), state.icon));
       });
 
-      // Under sway the menu opens at the point as a surface of the app's own, but a click
-      // on its entries does not reach them yet: known, and reported as such.
-      const menuTodo = host.name === 'swaybar' ? { todo: 'the menu surface under sway does not take clicks yet' } : {};
-      await t.test('right click, then "Quit ZU Rozi" from the menu: the app exits with 0', menuTodo, async () => {
+      // Under sway the menu opens at the point as a surface of the app's own; it runs after
+      // the click-away cases, so that a click the app's own surfaces took earlier must not
+      // keep its later clicks from reaching the menu.
+      await t.test('right click, then "Quit ZU Rozi" from the menu: the app exits with 0', async () => {
         const icon = await ensureIcon();
         if (await popoverShown()) {
           await sleep(reopenGuard + 50);

@@ -78,7 +78,9 @@ void GtkPlatform::show_click_catcher(bool shown) {
   // moves no focus: while the popover shows, a clear surface over the whole
   // output takes the click that is meant to close them.
   if (!shown) {
-    if (click_catcher_) gtk_widget_hide(click_catcher_);
+    // Taken off during its own press, it would never get the release: GTK would then
+    // keep sending every later click to it, and the menu's buttons would get none.
+    if (click_catcher_ && !catcher_pressed_) gtk_widget_hide(click_catcher_);
     return;
   }
   if (!click_catcher_) {
@@ -104,12 +106,29 @@ void GtkPlatform::show_click_catcher(bool shown) {
                      }),
                      nullptr);
     signals_.connect(click_catcher_, "button-press-event",
-                     G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                        auto* platform = static_cast<GtkPlatform*>(self);
-                       gtk_widget_hide(catcher);
+                       platform->catcher_pressed_ = true;
                        if (platform->visible(WindowLabel::tray).value_or(false))
                          platform->events().on_focus_lost(WindowLabel::tray);
                        return TRUE;
+                     }),
+                     this);
+    // it goes once the click has ended, unless the popover showed again meanwhile
+    signals_.connect(click_catcher_, "button-release-event",
+                     G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
+                       auto* platform = static_cast<GtkPlatform*>(self);
+                       platform->catcher_pressed_ = false;
+                       if (!platform->visible(WindowLabel::tray).value_or(false)) gtk_widget_hide(catcher);
+                       return TRUE;
+                     }),
+                     this);
+    signals_.connect(click_catcher_, "grab-broken-event",
+                     G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
+                       auto* platform = static_cast<GtkPlatform*>(self);
+                       platform->catcher_pressed_ = false;
+                       if (!platform->visible(WindowLabel::tray).value_or(false)) gtk_widget_hide(catcher);
+                       return FALSE;
                      }),
                      this);
   }

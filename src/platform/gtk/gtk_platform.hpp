@@ -223,6 +223,7 @@ class GtkPlatform final : public Platform {
   std::vector<MenuItem> tray_items_;
   GtkWidget* menu_surface_ = nullptr;   // Wayland: the menu for a host that asks at a point
   GtkWidget* click_catcher_ = nullptr;  // Wayland: takes the click away from the popover or menu
+  bool catcher_pressed_ = false;        // between a press on the catcher and its release
   guint grab_retry_ = 0;
 };
 
