@@ -41,9 +41,20 @@ export function StatusSquare({ tone = 'live', pulse }: { tone?: Tone; pulse?: bo
   return <span className="sq" data-tone={toneAttr(tone)} data-pulse={flag(pulse)} />;
 }
 
-export function Tag({ tone = 'live', center, children }: { tone?: Tone; center?: boolean; children?: ReactNode }) {
+export function Tag({
+  tone = 'live',
+  center,
+  live,
+  children,
+}: {
+  tone?: Tone;
+  center?: boolean;
+  /** a screen reader says each change of it (the node's status line) */
+  live?: boolean;
+  children?: ReactNode;
+}) {
   return (
-    <span className="tag" data-tone={toneAttr(tone)} data-center={flag(center)}>
+    <span className="tag" data-tone={toneAttr(tone)} data-center={flag(center)} role={live ? 'status' : undefined}>
       {children}
     </span>
   );
@@ -56,9 +67,9 @@ export function PhaseSquare({ phase }: { phase: Phase }) {
 }
 
 /** A phase's tag in its tone: the square and the phase's word, `tag` or the popover's `short`. */
-export function PhaseTag({ phase, word = 'tag' }: { phase: Phase; word?: 'tag' | 'short' }) {
+export function PhaseTag({ phase, word = 'tag', live }: { phase: Phase; word?: 'tag' | 'short'; live?: boolean }) {
   return (
-    <Tag tone={phaseStatus[phase].tone}>
+    <Tag tone={phaseStatus[phase].tone} live={live}>
       <PhaseSquare phase={phase} />
       {phaseStatus[phase][word]}
     </Tag>

@@ -71,7 +71,9 @@ function StatePill() {
       <span className="xw-state-net mono">{networkOf(model.network).short}</span>
       <span className="xw-state-sep" aria-hidden="true" />
       <PhaseSquare phase={model.phase} />
-      <span className="xw-state-label mono">{status.tag}</span>
+      <span className="xw-state-label mono" role="status">
+        {status.tag}
+      </span>
       {detail && <span className="xw-state-detail mono">{detail}</span>}
       <button
         type="button"

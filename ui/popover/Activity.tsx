@@ -42,7 +42,7 @@ export function StateLine() {
   const on = isDiriOn(phase);
   return (
     <div className="cx-state">
-      <PhaseTag phase={phase} word="short" />
+      <PhaseTag phase={phase} word="short" live />
       <button
         type="button"
         className="switch"
