@@ -129,9 +129,21 @@ describe('the dialog', () => {
     render(<SendDialog onClose={onClose} />);
     fireEvent.mouseDown(screen.getByRole('dialog'));
     fireEvent.mouseDown(screen.getByText('The only destination'));
-    fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' });
+    fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Enter' });
     expect(onClose).not.toHaveBeenCalled();
+    expect(getModel().sent).toBeNull();
     fireEvent.mouseDown(screen.getByRole('dialog').parentElement!);
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  test('Escape closes it, as a keyboard user expects of a dialog; Enter sends nothing', () => {
+    paused(1);
+    const onClose = vi.fn();
+    render(<SendDialog onClose={onClose} />);
+    fireEvent.keyDown(screen.getByRole('textbox', { name: 'Amount' }), { key: 'Enter' });
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.keyDown(screen.getByRole('textbox', { name: 'Amount' }), { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(getModel().sent).toBeNull();
   });
 });
