@@ -133,10 +133,10 @@ describe('closing', () => {
       }));
   }
 
-  test('presses inside, Escape and Enter leave it open and unsent', () =>
+  // Escape closes it (tests/e2e/keyboard.test.mjs)
+  test('presses inside and Enter leave it open and unsent', () =>
     withPage(pausedSend, {}, async (page) => {
       await dialog(page).locator('.send-facts').click();
-      await page.keyboard.press('Escape');
       await field(page).press('Enter');
       assert.equal(await dialog(page).count(), 1);
       assert.equal(await field(page).isVisible(), true);
