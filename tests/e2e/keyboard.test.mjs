@@ -70,7 +70,9 @@ function focusState() {
       rect.left < innerWidth,
     // nothing lies over it: the point at its middle is the element or inside it
     onTop: hit !== null && (el === hit || el.contains(hit) || hit.contains(el)),
-    ring: outline || window.__look(el) !== window.__unfocused.get(el),
+    // inside a frame the focus is on the frame's own control, whose page has its own walk
+    frame: el.tagName === 'IFRAME',
+    ring: el.tagName === 'IFRAME' || outline || window.__look(el) !== window.__unfocused.get(el),
   };
 }
 
@@ -84,6 +86,8 @@ async function walk(page, limit) {
     await page.keyboard.press('Tab');
     const state = await page.evaluate(focusState);
     if (state === null || (seen.length > 0 && state.stop === seen[0].stop)) return { seen, ended: true };
+    // Tab going on through the controls inside a frame
+    if (state.frame && seen.at(-1)?.stop === state.stop) continue;
     seen.push(state);
   }
   return { seen, ended: false };
@@ -104,6 +108,8 @@ const walks = [
   ['setup: share', '/?state=firstrun&paired=1#/setup/share', wide],
   ['setup: start', '/?state=firstrun&paired=1#/setup/start', wide],
   ['the send dialog', '/?state=paused&modal=send#/earnings', wide, '.modal'],
+  ['the demo, menu bar', '/demo?state=running', { width: 1440, height: 900 }],
+  ['the demo, taskbar and window', '/demo?os=windows&open=window', { width: 1440, height: 900 }],
   ...['firstrun', 'syncing', 'running', 'paused', 'stopped', 'diskfull'].map((phase) => [
     `popover: ${phase}`,
     `/compact?state=${phase}&update=${phase === 'running' ? 1 : 0}`,
@@ -125,8 +131,10 @@ describe('Tab walks every view', () => {
         assert.ok(count > 0, 'the view has controls');
         // a dialog already holds the focus; elsewhere the walk starts from the top
         if (!scope) await page.evaluate(() => document.activeElement?.blur());
-        const { seen, ended } = await walk(page, count + 5);
-        assert.ok(ended, `the focus came round or left the page within ${count + 5} presses`);
+        // Tab also goes through every control inside a frame
+        const presses = count + 5 + (await page.locator('iframe').count()) * 120;
+        const { seen, ended } = await walk(page, presses);
+        assert.ok(ended, `the focus came round or left the page within ${presses} presses`);
         const unseen = seen.filter((s) => !s.shown || !s.onTop).map((s) => s.name);
         assert.deepEqual(unseen, [], 'stops that cannot be seen');
         const ringless = seen.filter((s) => !s.ring).map((s) => s.name);

@@ -266,6 +266,8 @@ export function DemoHarness() {
           title="Compact"
           src="/compact"
           data-active={flag(pose.compactOpacity === 1)}
+          // a document that does not show takes no focus either
+          inert={pose.compactOpacity !== 1 || pose.frameOpacity === 0}
           style={{ height: popoverHeight, opacity: pose.compactOpacity }}
         />
         {windowMounted && (
@@ -275,6 +277,7 @@ export function DemoHarness() {
             title="Expanded"
             src={windowSrc(page)}
             data-active={flag(pose.windowOpacity === 1 && transition === null)}
+            inert={pose.windowOpacity !== 1 || pose.frameOpacity === 0}
             style={{
               width: geometry.window.width,
               height: geometry.window.height,
