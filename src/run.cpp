@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,28 @@ bool env_on(const char* name) {
 std::string env_text(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// The program that runs, as the autostart entry starts it again.
+std::string running_executable(std::string_view fallback) {
+  std::error_code error;
+  std::string path = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error || path.empty()) return std::string(fallback);
+  // replaced on the disk while it runs (a new build): the new file at the same place
+  constexpr std::string_view deleted = " (deleted)";
+  if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
+  return path;
+}
+
+// The user's autostart entry, and the system-wide ones it stands in for.
+AutostartPlaces autostart_places(std::string_view argv0) {
+  const std::string name = "/autostart/" + std::string(app_id) + ".desktop";
+  AutostartPlaces places;
+  places.user_entry = std::string(g_get_user_config_dir()) + name;
+  for (const char* const* dir = g_get_system_config_dirs(); dir && *dir; ++dir)
+    places.system_entries.push_back(std::string(*dir) + name);
+  places.executable = running_executable(argv0);
+  return places;
 }
 
 }  // namespace
@@ -68,8 +91,15 @@ int run(int argc, char** argv) {
     return 1;
   }
   gtk::GtkPlatform platform(options);
-  App app(platform,
-          AppConfig{options.base_url, std::string(wallet_app_url), flags, embedded_assets(), options.data_dir + "/state.json"});
+  AppConfig config;
+  config.origin = options.base_url;
+  config.wallet_app_url = std::string(wallet_app_url);
+  config.flags = flags;
+  config.assets = embedded_assets();
+  config.state_path = options.data_dir + "/state.json";
+  config.autostart = autostart_places(argc > 0 ? argv[0] : "zu-rozi");
+  config.summary_path = std::string(g_get_user_state_dir()) + "/zu-rozi/daily-summary";
+  App app(platform, std::move(config));
   return platform.run(app);
 }
 

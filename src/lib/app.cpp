@@ -27,6 +27,12 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
     }
   }
 
+  // the day the last earnings summary went out, so that none goes out twice in a day
+  if (!config_.summary_path.empty()) {
+    const std::string day = read_state_file(config_.summary_path).value_or("");
+    summary_day_ = day.substr(0, day.find_first_of("\r\n"));
+  }
+
   WindowSpec main_spec;
   main_spec.label = WindowLabel::main;
   main_spec.path = "/";
@@ -69,8 +75,13 @@ void App::on_page_ready(WindowLabel window) {
 }
 
 void App::on_close_requested(WindowLabel window) {
-  // the main window is never destroyed: closing it sends it back to the tray
-  if (window == WindowLabel::main) morph_.collapse();
+  // the main window is never destroyed: closing it sends it back to the tray, or, when the
+  // owner does not keep the app running, quits
+  if (window != WindowLabel::main) return;
+  if (prefs_ && !prefs_->keep_running_when_closed)
+    platform_.quit(0);
+  else
+    morph_.collapse();
 }
 
 void App::on_focus_lost(WindowLabel window) {

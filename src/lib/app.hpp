@@ -4,6 +4,7 @@
 // for each command a page sends. It drives the desktop only through `Platform`, and
 // hears from it only through `DesktopEvents`.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "lib/assets.hpp"
+#include "lib/autostart.hpp"
 #include "lib/bridge.hpp"
 #include "lib/desktop.hpp"
 #include "lib/flags.hpp"
@@ -26,6 +28,16 @@ struct AppConfig {
   LaunchFlags flags;           // what the command line asked of this launch
   std::span<const EmbeddedAsset> assets;  // what the app's own scheme serves
   std::string state_path;  // where the node model is kept; none: only in the pages
+  AutostartPlaces autostart;  // the entries that start the app at login
+  std::string summary_path;   // where the day of the last earnings summary is kept
+};
+
+// The preferences the shell carries out, as the main window's page hands them over.
+struct Preferences {
+  bool start_at_login = true;
+  bool keep_running_when_closed = true;
+  bool notify_earnings = false;
+  bool operator==(const Preferences&) const = default;
 };
 
 class App final : public DesktopEvents {
@@ -61,6 +73,7 @@ class App final : public DesktopEvents {
   void on_menu(std::string_view id) override;
   void on_monitors_changed() override;
   void on_desktop_changed() override;
+  void on_notification(std::string_view action) override;
 
  private:
   Platform& platform_;
@@ -73,8 +86,22 @@ class App final : public DesktopEvents {
   std::optional<std::string> kept_state_;  // what a loading page starts from
   DesktopFacts desktop_;                   // as pages last heard them
 
+  std::optional<Preferences> prefs_;  // none until a page has handed them over
+  bool autostart_failed_ = false;     // said once on stderr until a change succeeds
+  std::string summary_day_;           // the day the last earnings summary went out
+  unsigned summary_timer_ = 0;        // the one recheck that is live
+  // timers hold this weakly: one that comes due after the app has gone does nothing
+  std::shared_ptr<App*> self_ = std::make_shared<App*>(this);
+
   // What every page runs first from its next load on.
   void refresh_startup_script();
+  // Preferences (preferences.cpp): carried out as a page hands them over; false with
+  // `error` set when the autostart entry could not be made right.
+  bool apply_preferences(const Preferences& prefs, std::string* error);
+  // Asks the main window for the day's figure when the summary is due, and looks again later.
+  void check_summary();
+  // The main window's answer: the summary goes out, once a day.
+  void send_summary(const std::string& amount);
 };
 
 }  // namespace zu

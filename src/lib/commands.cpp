@@ -1,6 +1,7 @@
 // The commands pages send, and what each page call does once it is read.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "lib/app.hpp"
@@ -25,6 +26,21 @@ std::string type_reason(const json& value, std::string_view expected) {
 
 // The node model is a few kilobytes; anything near this is not one.
 constexpr std::size_t max_state_size = 1 << 20;
+
+// Reads a required boolean argument into `out`; the refusal's text when it cannot.
+std::optional<std::string> read_flag(const json& args, std::string_view name, std::string_view command, bool& out) {
+  const auto it = args.find(name);
+  if (it == args.end()) return invalid(name, command, "missing field `" + std::string(name) + "`");
+  if (!it->is_boolean()) return invalid(name, command, type_reason(*it, "a boolean"));
+  out = it->get<bool>();
+  return std::nullopt;
+}
+
+// An amount as the interface shows it: digits with grouping commas and a decimal point.
+bool is_shown_amount(const std::string& text) {
+  return !text.empty() && text.size() <= 32 && text.find_first_not_of("0123456789,.") == std::string::npos &&
+         text.find_first_of("0123456789") != std::string::npos;
+}
 
 // The page's height clamped to what the popover can be, rounded half away from zero.
 double popover_height_for(double height) { return std::round(std::clamp(height, 320.0, 640.0)); }
@@ -100,6 +116,34 @@ Reply App::command(std::string_view name, const json& args) {
     state_write_failed_ = false;
     kept_state_ = text;
     refresh_startup_script();
+    return Reply::success();
+  }
+
+  if (name == "hide_popover") {
+    platform_.post([this] {
+      if (!shell_.busy.load() && platform_.visible(WindowLabel::tray).value_or(false)) platform_.hide(WindowLabel::tray);
+    });
+    return Reply::success();
+  }
+
+  if (name == "set_preferences") {
+    Preferences prefs;
+    for (auto [field, out] : {std::pair{"start_at_login", &prefs.start_at_login},
+                              std::pair{"keep_running_when_closed", &prefs.keep_running_when_closed},
+                              std::pair{"notify_earnings", &prefs.notify_earnings}})
+      if (auto refused = read_flag(a, field, name, *out)) return Reply::failure(*refused);
+    std::string error;
+    if (!apply_preferences(prefs, &error)) return Reply::failure("could not change the autostart entry: " + error);
+    return Reply::success();
+  }
+
+  if (name == "daily_summary") {
+    const auto it = a.find("amount");
+    if (it == a.end()) return Reply::failure(invalid("amount", name, "missing field `amount`"));
+    if (!it->is_string()) return Reply::failure(invalid("amount", name, type_reason(*it, "a string")));
+    if (!is_shown_amount(it->get_ref<const std::string&>()))
+      return Reply::failure(invalid("amount", name, "not an amount"));
+    send_summary(it->get<std::string>());
     return Reply::success();
   }
 

@@ -85,7 +85,6 @@ struct Mark {
   double width = 0, height = 0;
 };
 
-// The answer to a request for one of the app's own addresses.
 // What a page may want to know of the desktop it runs on.
 struct DesktopFacts {
   std::string host_name;       // this computer's name
@@ -93,6 +92,14 @@ struct DesktopFacts {
   bool operator==(const DesktopFacts&) const = default;
 };
 
+// A notification on the desktop; a click on it comes back as `action`.
+struct Notification {
+  std::string title;
+  std::string body;
+  std::string action;
+};
+
+// The answer to a request for one of the app's own addresses.
 struct Response {
   int status = 200;
   std::string body;
@@ -111,6 +118,10 @@ class Platform {
   // Threads. `post` may be called from any thread; tasks run on the main thread in order.
   virtual void post(std::function<void()> task) = 0;
   virtual MonoClock::time_point now() const = 0;
+  // Runs `task` on the main thread once `delay` has passed on `now`'s clock.
+  virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+  // The time of day, for what happens at an hour of it.
+  virtual std::chrono::system_clock::time_point wall_now() const = 0;
   virtual void sleep_for(std::chrono::milliseconds duration) = 0;
   // Starts `work` on a new thread; false when no thread could be started. The desktop
   // owns the thread and joins it before it ends.
@@ -153,6 +164,8 @@ class Platform {
   virtual void set_startup_script(const std::string& script) = 0;
   // Opens an address in the user's browser; false when the desktop could not.
   virtual bool open_url(const std::string& url) = 0;
+  // Shows a notification through the desktop's notification service, when there is one.
+  virtual void notify(const Notification& notification) = 0;
 
   // Tray icon and its menu.
   virtual bool create_tray(const std::vector<MenuItem>& menu, std::string* error) = 0;
@@ -199,6 +212,9 @@ class DesktopEvents {
   virtual void on_monitors_changed() = 0;
   // A setting behind `desktop_facts` may have changed (theme, accessibility).
   virtual void on_desktop_changed() = 0;
+
+  // A notification was clicked: the action it was shown with.
+  virtual void on_notification(std::string_view action) = 0;
 };
 
 }  // namespace zu

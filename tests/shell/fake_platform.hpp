@@ -57,6 +57,9 @@ class FakePlatform : public Platform {
   bool reduced_motion = false;
   bool windows_placed = true;
   DesktopFacts facts{"test-host", false};
+  std::vector<Notification> notifications;
+  // the wall clock at the virtual clock's start; it moves on with it
+  std::chrono::system_clock::time_point wall_start = std::chrono::sys_days{std::chrono::October / 12 / 2026};
   std::optional<int> quit_status;
   std::vector<std::string> opened;
   std::string startup_script;
@@ -111,6 +114,11 @@ class FakePlatform : public Platform {
   void advance(std::chrono::milliseconds step) {
     std::unique_lock lock(mutex_);
     now_ += step;
+    // timers that are due join the main-thread queue, in the order of their times
+    while (!timers_.empty() && timers_.begin()->first <= now_) {
+      queue_.push_back(std::move(timers_.begin()->second));
+      timers_.erase(timers_.begin());
+    }
     changed_.notify_all();
     changed_.wait(lock, [this] { return settled(); });
   }
@@ -130,6 +138,19 @@ class FakePlatform : public Platform {
   MonoClock::time_point now() const override {
     std::lock_guard lock(mutex_);
     return now_;
+  }
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    timers_.emplace(now_ + delay, std::move(task));
+  }
+  std::chrono::system_clock::time_point wall_now() const override {
+    std::lock_guard lock(mutex_);
+    return wall_start + std::chrono::duration_cast<std::chrono::system_clock::duration>(now_ - origin_);
+  }
+  // Timers still to come.
+  std::size_t timers() {
+    std::lock_guard lock(mutex_);
+    return timers_.size();
   }
   void sleep_for(std::chrono::milliseconds duration) override {
     std::unique_lock lock(mutex_);
@@ -225,6 +246,10 @@ class FakePlatform : public Platform {
     log.push_back("emit " + std::string(event));
   }
   void set_startup_script(const std::string& script) override { startup_script = script; }
+  void notify(const Notification& notification) override {
+    notifications.push_back(notification);
+    log.push_back("notify");
+  }
   bool open_url(const std::string& url) override {
     if (fail_open) return false;
     opened.push_back(url);
@@ -282,6 +307,7 @@ class FakePlatform : public Platform {
   MonoClock::time_point now_ = origin_;
   std::deque<std::function<void()>> queue_;
   std::multiset<MonoClock::time_point> sleepers_;
+  std::multimap<MonoClock::time_point, std::function<void()>> timers_;
   int running_ = 0;
   std::vector<std::thread> threads_;
 };

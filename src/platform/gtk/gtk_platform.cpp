@@ -11,9 +11,11 @@
 #include <unistd.h>
 #include <gtk-layer-shell/gtk-layer-shell.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <system_error>
@@ -172,6 +174,7 @@ void GtkPlatform::join_workers() {
 
 void GtkPlatform::tear_down() {
   signals_.disconnect_all();
+  stop_notifications();
   if (instance_service_) g_socket_service_stop(instance_service_.get());
   for (guint* source : {&tray_fallback_, &grab_retry_})
     if (*source) g_source_remove(std::exchange(*source, 0));
@@ -204,6 +207,11 @@ void GtkPlatform::activated() {
 
 void GtkPlatform::post(std::function<void()> task) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new Task{std::move(task), running_}, drop_task);
+}
+
+void GtkPlatform::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  const auto ms = static_cast<guint>(std::clamp<std::int64_t>(delay.count(), 0, G_MAXUINT));
+  g_timeout_add_full(G_PRIORITY_DEFAULT, ms, run_task, new Task{std::move(task), running_}, drop_task);
 }
 
 void GtkPlatform::sleep_for(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

@@ -69,6 +69,8 @@ class GtkPlatform final : public Platform {
 
   void post(std::function<void()> task) override;
   MonoClock::time_point now() const override { return MonoClock::now(); }
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  std::chrono::system_clock::time_point wall_now() const override { return std::chrono::system_clock::now(); }
   void sleep_for(std::chrono::milliseconds duration) override;
   bool spawn(std::function<void()> work) override;
   void quit(int status) override;
@@ -94,6 +96,7 @@ class GtkPlatform final : public Platform {
   void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) override;
   void set_startup_script(const std::string& script) override;
   bool open_url(const std::string& url) override;
+  void notify(const Notification& notification) override;
 
   bool create_tray(const std::vector<MenuItem>& menu, std::string* error) override;
   bool has_tray() const override;
@@ -169,6 +172,11 @@ class GtkPlatform final : public Platform {
   void watcher_changed(bool present);
   void popup_menu_at(int x, int y);
 
+  // gtk_notify.cpp: notifications through org.freedesktop.Notifications
+  void notification_shown(guint32 id, std::string action);
+  void notification_signal(const char* signal, GVariant* parameters);
+  void stop_notifications();
+
   // gtk_layer.cpp: the popover as a layer surface, on a Wayland compositor that has them
   static bool layer_shell_available();
   void layer_init(GtkWindow* window, bool popover);
@@ -225,6 +233,11 @@ class GtkPlatform final : public Platform {
   GtkWidget* click_catcher_ = nullptr;  // Wayland: takes the click away from the popover or menu
   bool catcher_pressed_ = false;        // between a press on the catcher and its release
   guint grab_retry_ = 0;
+
+  Ref<GDBusConnection> notify_bus_;       // the session bus, once a notification went out
+  guint notify_signals_ = 0;              // the service's signals, while subscribed
+  Ref<GCancellable> notify_cancel_;       // replies still to come, dropped at the end of the run
+  std::map<guint32, std::string> notified_;  // shown notifications by id: what a click asks for
 };
 
 }  // namespace zu::gtk

@@ -1,0 +1,55 @@
+// The preferences the shell carries out: starting at login, closing the main window, and
+// the daily earnings summary.
+#include <cstdio>
+#include <utility>
+
+#include "lib/app.hpp"
+#include "lib/config.hpp"
+#include "lib/daily_summary.hpp"
+#include "lib/state_file.hpp"
+
+namespace zu {
+
+bool App::apply_preferences(const Preferences& prefs, std::string* error) {
+  const bool summary_changed = !prefs_ || prefs_->notify_earnings != prefs.notify_earnings;
+  prefs_ = prefs;
+  if (summary_changed) check_summary();
+  // also when unchanged: the entry follows the program when it moves, and a system entry
+  // installed since then needs turning off
+  std::string why;
+  if (!apply_autostart(config_.autostart, prefs.start_at_login, &why)) {
+    if (!std::exchange(autostart_failed_, true)) std::fprintf(stderr, "zu-rozi: %s\n", why.c_str());
+    if (error) *error = why;
+    return false;
+  }
+  autostart_failed_ = false;
+  return true;
+}
+
+void App::check_summary() {
+  const auto plan = plan_summary(platform_.wall_now(), summary_day_, prefs_ && prefs_->notify_earnings);
+  const unsigned timer = ++summary_timer_;
+  if (plan.due) emit(platform_, WindowLabel::main, "zu-node:daily-summary", nullptr);
+  if (plan.recheck)
+    platform_.post_after(*plan.recheck, [self = std::weak_ptr(self_), timer] {
+      if (const auto app = self.lock(); app && timer == (*app)->summary_timer_) (*app)->check_summary();
+    });
+}
+
+void App::send_summary(const std::string& amount) {
+  const auto now = platform_.wall_now();
+  // only the one a day that the schedule asked for
+  if (!prefs_ || !plan_summary(now, summary_day_, prefs_->notify_earnings).due) return;
+  platform_.notify({std::string(product_name), "Earned " + amount + " ZU today", "earnings"});
+  summary_day_ = local_day(now);
+  std::string error;
+  if (!config_.summary_path.empty() && !write_state_file(config_.summary_path, summary_day_ + "\n", &error))
+    std::fprintf(stderr, "zu-rozi: %s; the summary may come again today after a restart\n", error.c_str());
+  check_summary();
+}
+
+void App::on_notification(std::string_view action) {
+  if (action == "earnings") morph_.expand("earnings");
+}
+
+}  // namespace zu

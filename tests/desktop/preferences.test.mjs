@@ -1,0 +1,176 @@
+// The preferences the app carries out on the desktop: the autostart entry, closing the
+// main window, and the daily earnings summary through a notification service of the
+// test's own (zu-notify-server) on the session's private bus.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import {
+  binary,
+  busCall,
+  expectExit,
+  launch,
+  poll,
+  requestClose,
+  run,
+  sessionFor,
+  stderrLines,
+  useDesktop,
+  viewable,
+  waitForOutput,
+  waitForTrayIcon,
+  waitViewable,
+} from './harness.mjs';
+
+const desktop = useDesktop();
+
+const paths = (session) => ({
+  state: join(session.paths.XDG_DATA_HOME, 'zu-rozi', 'state.json'),
+  entry: join(session.paths.XDG_CONFIG_HOME, 'autostart', 'io.zu.Rozi.desktop'),
+  system: join(session.dir, 'xdg', 'autostart', 'io.zu.Rozi.desktop'),
+  summary: join(session.paths.HOME, '.local', 'state', 'zu-rozi', 'daily-summary'),
+});
+
+/** Keeps a node model with these preferences where the app reads it at start. */
+function keepPrefs(session, prefs) {
+  const { state } = paths(session);
+  mkdirSync(join(state, '..'), { recursive: true });
+  writeFileSync(state, JSON.stringify({ phase: 'running', prefs }));
+}
+
+const read = (path) => (existsSync(path) ? readFileSync(path, 'utf8') : null);
+
+/** A session whose system configuration folder is the test's own, so that it can hold a system entry. */
+const sessionWithSystemFolder = (t) =>
+  sessionFor(t, desktop).then((session) => {
+    session.env.XDG_CONFIG_DIRS = join(session.dir, 'xdg');
+    return session;
+  });
+
+async function stopApp(app) {
+  process.kill(app.pid, 'SIGTERM');
+  const exit = await expectExit(app, 10_000, 'the app to end on SIGTERM');
+  assert.deepEqual(exit, { code: 0, signal: null }, app.stderr);
+}
+
+test('the autostart entry follows the preference at each start and survives restarts', async (t) => {
+  const session = await sessionWithSystemFolder(t);
+  const where = paths(session);
+  const exec = binary('zu-rozi');
+  keepPrefs(session, { startAtLogin: true });
+
+  let app = launch(session, 'zu-rozi', ['--hidden']);
+  const entry = await poll(() => read(where.entry), { timeout: 15_000, message: 'the autostart entry to appear' });
+  assert.match(entry, new RegExp(`^Exec=${exec.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} --hidden$`, 'm'));
+  assert.doesNotMatch(entry, /Hidden=true/);
+  await run('desktop-file-validate', [where.entry]);
+  await stopApp(app);
+
+  // a restart leaves it as it is
+  app = launch(session, 'zu-rozi', ['--hidden']);
+  await waitForTrayIcon(desktop, app);
+  await new Promise((done) => setTimeout(done, 3000));
+  assert.equal(read(where.entry), entry);
+  await stopApp(app);
+
+  // off, with a system-wide entry installed: a user entry that hides it
+  mkdirSync(join(where.system, '..'), { recursive: true });
+  writeFileSync(where.system, entry.replace(exec, 'zu-rozi'));
+  keepPrefs(session, { startAtLogin: false });
+  app = launch(session, 'zu-rozi', ['--hidden']);
+  const hidden = await poll(() => /^Hidden=true$/m.test(read(where.entry) ?? '') && read(where.entry), {
+    timeout: 15_000,
+    message: 'the user entry to hide the system one',
+  });
+  await run('desktop-file-validate', [where.entry]);
+  await stopApp(app);
+
+  // without the system entry, off leaves no entry at all
+  rmSync(where.system);
+  app = launch(session, 'zu-rozi', ['--hidden']);
+  await poll(() => !existsSync(where.entry), { timeout: 15_000, message: 'the user entry to go' });
+  await stopApp(app);
+  assert.ok(hidden);
+  assert.deepEqual(stderrLines(app), []);
+});
+
+test('closing the main window quits the app when it is not kept running', async (t) => {
+  const session = await sessionFor(t, desktop);
+  keepPrefs(session, { keepRunningWhenClosed: false });
+  const app = launch(session, 'zu-rozi');
+  const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
+  // the page has handed its preferences over once the autostart entry (on by default) is there
+  await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
+  await requestClose(desktop, main.id);
+  const exit = await expectExit(app, 10_000, 'closing the main window quits');
+  assert.deepEqual(exit, { code: 0, signal: null }, app.stderr);
+});
+
+/** A POSIX time zone in which it is now `hh:mm:ss` local time, give or take the call's own time. */
+function zoneAt(hh, mm, ss) {
+  const now = new Date();
+  const utc = now.getUTCHours() * 3600 + now.getUTCMinutes() * 60 + now.getUTCSeconds();
+  // local = UTC − offset, the offset written as POSIX wants it (hours west of Greenwich)
+  const offset = (((utc - (hh * 3600 + mm * 60 + ss)) % 86_400) + 86_400) % 86_400;
+  const two = (n) => String(n).padStart(2, '0');
+  return `ZZZ${two(Math.floor(offset / 3600))}:${two(Math.floor(offset / 60) % 60)}:${two(offset % 60)}`;
+}
+
+test('at 20:00 the day’s summary reaches the notification service once; a click opens the main window', async (t) => {
+  const session = await sessionFor(t, desktop);
+  const server = launch(session, 'zu-notify-server');
+  await waitForOutput(server, /^owned$/m);
+  keepPrefs(session, { notifyEarnings: true });
+  // seven seconds before eight in the evening
+  const env = { TZ: zoneAt(19, 59, 53) };
+  const app = launch(session, 'zu-rozi', ['--hidden'], { env });
+  await waitForTrayIcon(desktop, app);
+  await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
+  assert.doesNotMatch(server.stdout, /^notify /m, 'nothing before eight');
+
+  const [, id, app_name, summary, body, actions, entry] = await waitForOutput(
+    server,
+    /^notify (\d+) ([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t\n]*)$/m,
+    { timeout: 20_000, message: 'the summary at eight' },
+  );
+  assert.deepEqual([app_name, summary, entry], ['ZU Rozi', 'ZU Rozi', 'io.zu.Rozi']);
+  assert.match(body, /^Earned \d[\d,]*\.\d{4} ZU today$/);
+  assert.equal(actions, 'default,Open');
+  assert.equal(readFileSync(paths(session).summary, 'utf8').length, 11);
+  assert.deepEqual(await viewable(desktop, app.pid), [], 'nothing on screen before the click');
+
+  await busCall(session, 'org.freedesktop.Notifications', '/org/freedesktop/Notifications',
+    'io.zu.TestNotifications.Activate', id, 'default');
+  await waitViewable(desktop, app, 1, 'the main window to open on the click');
+  await stopApp(app);
+
+  // started again that evening: nothing more
+  const again = launch(session, 'zu-rozi', ['--hidden'], { env });
+  await waitForTrayIcon(desktop, again);
+  await new Promise((done) => setTimeout(done, 4000));
+  assert.equal(server.stdout.match(/^notify /gm).length, 1, server.stdout);
+  await stopApp(again);
+});
+
+test('started after eight with the day’s summary not yet sent, it comes at once; off, nothing comes', async (t) => {
+  const session = await sessionFor(t, desktop);
+  const server = launch(session, 'zu-notify-server');
+  await waitForOutput(server, /^owned$/m);
+  const env = { TZ: zoneAt(21, 30, 0) };
+
+  keepPrefs(session, { notifyEarnings: false });
+  let app = launch(session, 'zu-rozi', ['--hidden'], { env });
+  await waitForTrayIcon(desktop, app);
+  await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
+  await new Promise((done) => setTimeout(done, 3000));
+  assert.doesNotMatch(server.stdout, /^notify /m, 'off: nothing');
+  await stopApp(app);
+
+  keepPrefs(session, { notifyEarnings: true });
+  app = launch(session, 'zu-rozi', ['--hidden'], { env });
+  await waitForOutput(server, /^notify \d+ ZU Rozi\tZU Rozi\tEarned [\d,]+\.\d{4} ZU today\t/m, {
+    timeout: 20_000,
+    message: 'the summary at start',
+  });
+  await stopApp(app);
+});
