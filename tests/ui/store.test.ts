@@ -135,6 +135,20 @@ describe('start sequence', () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
+  test('ends on time in a hidden page, whose timers come about once a second', () => {
+    const { store } = setup({ stored: JSON.stringify({ phase: 'paused' }) });
+    store.startDiri();
+    const phases: string[] = [];
+    // each second: the clock moves on, then one late tick runs
+    for (let second = 1; second <= 7; second++) {
+      vi.setSystemTime(start + second * 1000 - 120);
+      vi.advanceTimersByTime(120);
+      phases.push(store.currentPhase());
+    }
+    // 2.04 s of starting and 3.24 s of syncing, each ending at the first tick after it
+    expect(phases).toEqual(['starting', 'starting', 'syncing', 'syncing', 'syncing', 'syncing', 'running']);
+  });
+
   test('ends in standby when only keeping in sync', () => {
     const { store } = setup();
     store.pauseDiri();

@@ -159,6 +159,7 @@ export function createDiriStore(env: StoreEnv): DiriStore {
   const instanceId = env.instanceId ?? newInstanceId();
   const listeners = new Set<() => void>();
   let timers: ReturnType<typeof setInterval>[] = [];
+  let lastTick = 0;
   let record = freeze(loadModel(env.storage));
 
   const notify = () => {
@@ -191,11 +192,15 @@ export function createDiriStore(env: StoreEnv): DiriStore {
 
   function tick(): void {
     const now = Date.now();
+    // A hidden page's timers are held back to about one a second: the sequence moves by the
+    // ticks that were due, so that it ends on time, and the tray's label with it.
+    const due = Math.max(1, Math.round((now - lastTick) / startTick));
+    lastTick = now;
     if (record.phase === 'starting') {
-      const p = Math.min(1, record.progress + 0.06);
+      const p = Math.min(1, record.progress + 0.06 * due);
       commitModel(p >= 1 ? { phase: 'syncing', since: now, progress: 0.08 } : { progress: p });
     } else if (record.phase === 'syncing') {
-      const p = Math.min(1, record.progress + 0.035);
+      const p = Math.min(1, record.progress + 0.035 * due);
       if (p >= 1) {
         commitModel({
           phase: record.prefs.syncOnly ? 'standby' : 'running',
@@ -217,6 +222,7 @@ export function createDiriStore(env: StoreEnv): DiriStore {
     stopTimers();
     const now = Date.now();
     commitModel({ ...settled(now), phase: 'starting', since: now, progress: 0, pausedUntil: null });
+    lastTick = now;
     timers.push(setInterval(tick, startTick));
   }
 
