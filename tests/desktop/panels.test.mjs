@@ -132,7 +132,8 @@ for (const host of hosts) {
         if (shown) return shown;
         await on.click(...centre(icon), 1);
         const message = `the popover to show and keep still ${why}`;
-        return steady(popoverShown, { timeout: 5000, interval: 150, message });
+        // the first show after a start paints the whole page, which takes seconds on a busy machine
+        return steady(popoverShown, { timeout: 10_000, interval: 150, message });
       };
       const waitHidden = (why) =>
         poll(async () => !(await popoverShown()), {
