@@ -247,7 +247,12 @@ void GtkPlatform::hide(WindowLabel label) {
 
 void GtkPlatform::focus(WindowLabel label) {
   assert_main_thread();
-  if (auto* w = find(label)) gtk_window_present(w->window);
+  auto* w = find(label);
+  if (!w) return;
+  gtk_window_present(w->window);
+  // the keys go to the page, which moves its own focus from there
+  GtkWidget* view = GTK_WIDGET(w->view);
+  if (view && w->stack && gtk_stack_get_visible_child(w->stack) == view) gtk_widget_grab_focus(view);
 }
 
 void GtkPlatform::unminimize(WindowLabel label) {
