@@ -18,6 +18,8 @@ import {
   useDesktop,
   viewable,
   waitForOutput,
+  pixelsIn,
+  waitForCapture,
   waitForTrayIcon,
   waitViewable,
 } from './harness.mjs';
@@ -141,7 +143,18 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
 
   await busCall(session, 'org.freedesktop.Notifications', '/org/freedesktop/Notifications',
     'io.zu.TestNotifications.Activate', id, 'default');
-  await waitViewable(desktop, app, 1, 'the main window to open on the click');
+  const [main] = await waitViewable(desktop, app, 1, 'the main window to open on the click');
+  // on Earnings: the orange line under the third item of the top bar (x 262 to 320)
+  await waitForCapture(
+    desktop,
+    main.id,
+    (image) => {
+      const line = pixelsIn(image, { x: 200, y: 50, width: 500, height: 10 }, [0xff, 0x69, 0x00], 30);
+      const xs = line.map(([px]) => px);
+      return xs.length > 40 && Math.min(...xs) > 250 && Math.max(...xs) < 335;
+    },
+    { message: 'the main window to show Earnings', shot: 'summary-click-not-earnings.png' },
+  );
   await stopApp(app);
 
   // started again that evening: nothing more
