@@ -20,34 +20,42 @@ const everyText = (page) =>
 
 const offending = (text) => text.split('\n').filter((line) => otherPlatform.test(line));
 
-const mainViews = [
-  '/?state=running#/overview',
-  '/?state=running#/jobs',
-  '/?state=running#/jobs/offers',
-  '/?state=running#/jobs/history',
-  '/?state=running#/earnings',
-  '/?state=running#/explorer',
-  '/?state=running#/playground',
-  '/?state=running#/agents',
-  '/?state=running#/logs',
-  '/?state=running#/settings',
-  '/?state=diskfull#/overview',
-  '/?state=stopped#/overview',
-  '/?state=offline#/overview',
-  '/?state=firstrun#/setup/wallet',
-  '/?state=firstrun#/setup/network',
-  '/?state=firstrun#/setup/share',
-  '/?state=firstrun#/setup/start',
-];
+// Each phase's views, in one page each; a Jobs tab follows another page, so that the
+// page opens anew on it.
+const mainViews = {
+  running: [
+    'overview',
+    'jobs',
+    'earnings',
+    'jobs/offers',
+    'explorer',
+    'jobs/history',
+    'playground',
+    'agents',
+    'logs',
+    'settings',
+  ],
+  diskfull: ['overview'],
+  stopped: ['overview'],
+  offline: ['overview'],
+  firstrun: ['setup/wallet', 'setup/network', 'setup/share', 'setup/start'],
+};
+const painted = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 const phases = ['firstrun', 'starting', 'syncing', 'running', 'standby', 'paused', 'stopped', 'diskfull', 'offline'];
 
 describe('on a Linux host', () => {
   test('no view of the main window speaks of a Mac, its menu bar or its keys', async () => {
     for (const shell of [false, true]) {
-      for (const path of mainViews) {
-        await browser.withPage(path, { shell }, async (page) => {
-          await page.locator('.xw, .fr').first().waitFor();
-          assert.deepEqual(offending(await everyText(page)), [], `${path}${shell ? ' in the shell' : ''}`);
+      for (const [phase, views] of Object.entries(mainViews)) {
+        await browser.withPage(`/?state=${phase}#/${views[0]}`, { shell }, async (page) => {
+          for (const view of views) {
+            await page.evaluate((hash) => (window.location.hash = hash), `/${view}`);
+            await painted(page);
+            await page.locator('.xw .page, .fr').first().waitFor();
+            if (view.startsWith('jobs/'))
+              assert.equal(await page.getAttribute('.page.jobs', 'data-tab'), view.slice(5));
+            assert.deepEqual(offending(await everyText(page)), [], `${phase} ${view}${shell ? ' in the shell' : ''}`);
+          }
         });
       }
     }
