@@ -8,11 +8,9 @@
 // The test clicks one by calling io.zu.TestNotifications.Activate(u id, s key) on the same
 // object, which sends ActionInvoked as a real service does when the user clicks it.
 // It ends with status 0 on SIGTERM or SIGINT, and with status 1 when it cannot own the name.
-#include <gio/gio.h>
-#include <glib-unix.h>
-#include <stdarg.h>
-#include <stdio.h>
 #include <string.h>
+
+#include "bus_service.h"
 
 static const char service_xml[] =
     "<node>"
@@ -38,20 +36,7 @@ static const char service_xml[] =
     "  </interface>"
     "</node>";
 
-static GMainLoop *loop;
-static GDBusConnection *bus;
 static guint32 last_id;
-static int status;
-
-static void say(const char *format, ...) G_GNUC_PRINTF(1, 2);
-static void say(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  putchar('\n');
-  fflush(stdout);
-}
 
 static void emit(const char *signal, GVariant *parameters) {
   g_dbus_connection_emit_signal(bus, NULL, "/org/freedesktop/Notifications", "org.freedesktop.Notifications", signal,
@@ -103,35 +88,9 @@ static void on_method(GDBusConnection *connection, const char *sender, const cha
   }
 }
 
-static void on_name_acquired(GDBusConnection *connection, const char *name, gpointer data) {
-  (void)connection;
-  (void)name;
-  (void)data;
-  say("owned");
-}
-
-static void on_name_lost(GDBusConnection *connection, const char *name, gpointer data) {
-  (void)connection;
-  (void)data;
-  fprintf(stderr, "notify-server: could not own %s\n", name);
-  status = 1;
-  g_main_loop_quit(loop);
-}
-
-static gboolean on_signal(gpointer data) {
-  (void)data;
-  g_main_loop_quit(loop);
-  return G_SOURCE_REMOVE;
-}
-
 int main(void) {
+  if (!service_connect("notify-server")) return 1;
   GError *error = NULL;
-  bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, &error);
-  if (!bus) {
-    fprintf(stderr, "notify-server: no session bus: %s\n", error->message);
-    g_error_free(error);
-    return 1;
-  }
   GDBusNodeInfo *info = g_dbus_node_info_new_for_xml(service_xml, &error);
   g_assert_no_error(error);
   static const GDBusInterfaceVTable vtable = {on_method, NULL, NULL, {0}};
@@ -139,23 +98,11 @@ int main(void) {
   for (int i = 0; i < 2; i++) {
     objects[i] = g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", info->interfaces[i], &vtable,
                                                    NULL, NULL, &error);
-    if (!objects[i]) {
-      fprintf(stderr, "notify-server: could not export the service: %s\n", error->message);
-      g_error_free(error);
-      return 1;
-    }
+    if (!objects[i]) return service_failed("could not export the service", error), 1;
   }
-  loop = g_main_loop_new(NULL, FALSE);
-  guint owner = g_bus_own_name_on_connection(bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                                             on_name_acquired, on_name_lost, NULL, NULL);
-  g_unix_signal_add(SIGTERM, on_signal, NULL);
-  g_unix_signal_add(SIGINT, on_signal, NULL);
-  g_main_loop_run(loop);
-
-  g_bus_unown_name(owner);
+  const int result = service_run("org.freedesktop.Notifications");
   for (int i = 0; i < 2; i++) g_dbus_connection_unregister_object(bus, objects[i]);
   g_dbus_node_info_unref(info);
-  g_main_loop_unref(loop);
   g_object_unref(bus);
-  return status;
+  return result;
 }

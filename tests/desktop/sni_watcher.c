@@ -5,11 +5,9 @@
 //   registered SERVICE PATH   an item registered (SERVICE: the bus name that serves it)
 //   unregistered SERVICE      a registered item's bus name went away
 // It ends with status 0 on SIGTERM or SIGINT, and with status 1 when it cannot own the name.
-#include <gio/gio.h>
-#include <glib-unix.h>
-#include <stdarg.h>
-#include <stdio.h>
 #include <string.h>
+
+#include "bus_service.h"
 
 static const char watcher_xml[] =
     "<node>"
@@ -31,10 +29,7 @@ typedef struct {
   guint watch;
 } Item;
 
-static GMainLoop *loop;
-static GDBusConnection *bus;
 static GPtrArray *items;
-static int status;
 
 static void item_free(gpointer data) {
   Item *item = data;
@@ -42,16 +37,6 @@ static void item_free(gpointer data) {
   g_free(item->service);
   g_free(item->entry);
   g_free(item);
-}
-
-static void say(const char *format, ...) G_GNUC_PRINTF(1, 2);
-static void say(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  putchar('\n');
-  fflush(stdout);
 }
 
 static void emit(const char *signal, GVariant *parameters) {
@@ -135,58 +120,20 @@ static GVariant *on_property(GDBusConnection *connection, const char *sender, co
   return NULL;
 }
 
-static void on_name_acquired(GDBusConnection *connection, const char *name, gpointer data) {
-  (void)connection;
-  (void)name;
-  (void)data;
-  say("owned");
-}
-
-static void on_name_lost(GDBusConnection *connection, const char *name, gpointer data) {
-  (void)connection;
-  (void)data;
-  fprintf(stderr, "sni-watcher: could not own %s\n", name);
-  status = 1;
-  g_main_loop_quit(loop);
-}
-
-static gboolean on_signal(gpointer data) {
-  (void)data;
-  g_main_loop_quit(loop);
-  return G_SOURCE_REMOVE;
-}
-
 int main(void) {
+  if (!service_connect("sni-watcher")) return 1;
   GError *error = NULL;
-  bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, &error);
-  if (!bus) {
-    fprintf(stderr, "sni-watcher: no session bus: %s\n", error->message);
-    g_error_free(error);
-    return 1;
-  }
   GDBusNodeInfo *info = g_dbus_node_info_new_for_xml(watcher_xml, &error);
   g_assert_no_error(error);
   static const GDBusInterfaceVTable vtable = {on_method, on_property, NULL, {0}};
   items = g_ptr_array_new_with_free_func(item_free);
   guint object = g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", info->interfaces[0], &vtable, NULL,
                                                    NULL, &error);
-  if (!object) {
-    fprintf(stderr, "sni-watcher: could not export the watcher: %s\n", error->message);
-    g_error_free(error);
-    return 1;
-  }
-  loop = g_main_loop_new(NULL, FALSE);
-  guint owner = g_bus_own_name_on_connection(bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                                             on_name_acquired, on_name_lost, NULL, NULL);
-  g_unix_signal_add(SIGTERM, on_signal, NULL);
-  g_unix_signal_add(SIGINT, on_signal, NULL);
-  g_main_loop_run(loop);
-
-  g_bus_unown_name(owner);
+  if (!object) return service_failed("could not export the watcher", error), 1;
+  const int result = service_run("org.kde.StatusNotifierWatcher");
   g_dbus_connection_unregister_object(bus, object);
   g_ptr_array_free(items, TRUE);
   g_dbus_node_info_unref(info);
-  g_main_loop_unref(loop);
   g_object_unref(bus);
-  return status;
+  return result;
 }

@@ -114,23 +114,15 @@ void GtkPlatform::show_click_catcher(bool shown) {
                        return TRUE;
                      }),
                      this);
-    // it goes once the click has ended, unless the popover showed again meanwhile
-    signals_.connect(click_catcher_, "button-release-event",
-                     G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
-                       auto* platform = static_cast<GtkPlatform*>(self);
-                       platform->catcher_pressed_ = false;
-                       if (!platform->visible(WindowLabel::tray).value_or(false)) gtk_widget_hide(catcher);
-                       return TRUE;
-                     }),
-                     this);
-    signals_.connect(click_catcher_, "grab-broken-event",
-                     G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
-                       auto* platform = static_cast<GtkPlatform*>(self);
-                       platform->catcher_pressed_ = false;
-                       if (!platform->visible(WindowLabel::tray).value_or(false)) gtk_widget_hide(catcher);
-                       return FALSE;
-                     }),
-                     this);
+    // it goes once the click has ended (or its grab was taken), unless the popover showed again meanwhile
+    const auto click_ended = G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
+      auto* platform = static_cast<GtkPlatform*>(self);
+      platform->catcher_pressed_ = false;
+      if (!platform->visible(WindowLabel::tray).value_or(false)) gtk_widget_hide(catcher);
+      return FALSE;
+    });
+    signals_.connect(click_catcher_, "button-release-event", click_ended, this);
+    signals_.connect(click_catcher_, "grab-broken-event", click_ended, this);
   }
   if (GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default()))
     gtk_layer_set_monitor(GTK_WINDOW(click_catcher_), monitor);
