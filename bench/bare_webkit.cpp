@@ -8,7 +8,9 @@
 // It prints `zu-bench <CLOCK_MONOTONIC ms> paint main|tray` once a page has painted (two
 // animation frames after its load), as the app does under ZU_BENCH=1.
 //
-//   bare-webkit [--two] [--gpu]   --gpu: hardware acceleration always, as ZU_GPU=1 does for the app
+//   bare-webkit [--two] [--gpu] [--tick]
+//                                 --gpu: hardware acceleration always, as ZU_GPU=1 does for the app;
+//                                 --tick: the page shows one text that changes every 200 ms
 //   bare-webkit --clock           prints `zu-bench <ms> clock` and exits (checks the clocks agree)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -22,8 +24,16 @@
 namespace {
 
 constexpr const char* scheme = "bare";
-constexpr const char* page =
+constexpr const char* blank_page =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title></head><body></body></html>";
+// the least a live page does: one short text that changes five times a second
+constexpr const char* ticking_page =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title></head>"
+    "<body style=\"background:#0a0a0a;color:#eee;font:14px sans-serif\"><p id=\"t\"></p><script>"
+    "const t = document.getElementById('t');"
+    "setInterval(() => { t.textContent = (Date.now() / 1000).toFixed(1); }, 200);"
+    "</script></body></html>";
+const char* page = blank_page;
 
 bool gpu = false;
 
@@ -111,8 +121,9 @@ int main(int argc, char** argv) {
     }
     if (arg == "--two") two = true;
     else if (arg == "--gpu") gpu = true;
+    else if (arg == "--tick") page = ticking_page;
     else {
-      std::fprintf(stderr, "usage: bare-webkit [--two] [--gpu] | --clock\n");
+      std::fprintf(stderr, "usage: bare-webkit [--two] [--gpu] [--tick] | --clock\n");
       return 2;
     }
   }

@@ -7,13 +7,17 @@
 // measured first and last in the same run (the table shows the mean, the lines both). CPU
 // time is utime + stime from /proc, summed over the process tree at both ends of the span,
 // as a share of one core. The machine's load average is printed with each figure: other
-// work on the machine shows up in every figure, the bare program's included.
+// work on the machine shows up in every figure, the bare program's included. The shown
+// places are set beside the bare program with a page whose one text changes every 200 ms
+// (`--tick`): the least a page on a 200 ms clock costs in WebKitGTK here. Each line also
+// says how many frames the shell drew of its views and how many pixels they covered.
 import { readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import {
   binary,
   envCount,
   fmt,
+  monotonicMs,
   poll,
   printNotes,
   printTable,
@@ -89,9 +93,11 @@ async function idleShare(desktop, path, args, { env = {}, painted = 'paint main'
     }
     await sleep(settleMs);
     const load = loadavg()[0];
+    const from = monotonicMs();
     const before = treeCpu(proc.pid);
     await sleep(seconds * 1000);
     const after = treeCpu(proc.pid);
+    const draws = proc.marks.filter((m) => m.what === 'draw' && m.ms >= from);
     if (!proc.running) throw new Error(`${path} exited: ${JSON.stringify(proc.exit)}\n${proc.stderr}`);
     let total = 0;
     const byProcess = [];
@@ -100,26 +106,35 @@ async function idleShare(desktop, path, args, { env = {}, painted = 'paint main'
       total += used;
       byProcess.push(`${comm} ${fmt((used / seconds) * 100, 2)} %`);
     }
-    return { share: (total / seconds) * 100, byProcess, load: (load + loadavg()[0]) / 2 };
+    // what the shell drew of its views meanwhile (the app only): frames and pixels a second
+    const pixels = draws.reduce((sum, m) => sum + Number(m.detail.split(' ')[2] ?? 0), 0);
+    const drawn = draws.length ? `${fmt(draws.length / seconds, 1)} frames/s, ${fmt(pixels / seconds / 1e6, 2)} Mpx/s` : '';
+    return { share: (total / seconds) * 100, byProcess, drawn, load: (load + loadavg()[0]) / 2 };
   });
 }
 
-const cases = [
+const allCases = [
   { name: 'in the tray only (--hidden)', args: ['--hidden'], painted: null, goal: goals.tray },
   { name: 'popover open (--hidden --compact)', args: ['--hidden', '--compact'], painted: 'paint tray', goal: goals.shown },
   { name: 'main window on the Overview', args: [], goal: goals.shown },
   { name: 'main window on Earnings', args: [], page: 'earnings', goal: goals.shown },
   { name: 'main window on Logs', args: [], page: 'logs', goal: goals.shown },
 ];
+// ZU_BENCH_IDLE_ONLY=overview,logs runs the cases whose names hold one of these words
+const only = (process.env.ZU_BENCH_IDLE_ONLY ?? '').toLowerCase().split(',').filter(Boolean);
+const cases = only.length ? allCases.filter((c) => only.some((w) => c.name.toLowerCase().includes(w))) : allCases;
 
 async function main() {
   const desktop = await startDesktop();
   try {
     console.log(`idle CPU on ${desktop.display}: ${seconds} s each; load average (1 min) with each`);
     const line = (name, r) =>
-      console.log(`  ${name}: ${fmt(r.share, 2)} % at load ${fmt(r.load, 2)} (${r.byProcess.join(', ')})`);
+      console.log(`  ${name}: ${fmt(r.share, 2)} % at load ${fmt(r.load, 2)} (${r.byProcess.join(', ')})${r.drawn ? `; drew ${r.drawn}` : ''}`);
     const bareFirst = await idleShare(desktop, bare, ['--two']);
     line('bare --two', bareFirst);
+    // the least a shown page that ticks five times a second costs here: one text changing
+    const bareTick = await idleShare(desktop, bare, ['--two', '--tick'], { env: { ZU_BENCH: '1' } });
+    line('bare --two --tick', bareTick);
     const results = [];
     for (const c of cases) {
       const r = await idleShare(desktop, app, c.args, { env: { ZU_BENCH: '1' }, painted: c.painted, page: c.page });
@@ -129,14 +144,18 @@ async function main() {
     const bareLast = await idleShare(desktop, bare, ['--two']);
     line('bare --two, again', bareLast);
     const b = (bareFirst.share + bareLast.share) / 2;
-    printTable(`idle CPU over ${seconds} s, % of one core`, results.map((r) => ({
+    printTable(`idle CPU over ${seconds} s, % of one core`, results.map((r) => {
+      // a hidden app against the bare program's blank pages; a shown one against its ticking page
+      const base = r.goal === goals.tray ? b : bareTick.share;
+      return {
       measure: `idle CPU, ${r.name}`,
       app: `${fmt(r.share, 2)} %`,
-      baseline: `${fmt(b, 2)} %`,
-      ratio: b > 0.05 ? fmt(r.share / b, 1) : '—',
+      baseline: `${fmt(base, 2)} %${r.goal === goals.tray ? '' : ' (ticking)'}`,
+      ratio: base > 0.05 ? fmt(r.share / base, 1) : '—',
       goal: `≤ ${r.goal} %`,
       met: r.share <= r.goal,
-    })));
+      };
+    }));
     printNotes();
   } finally {
     await stopDesktop(desktop);

@@ -1,3 +1,5 @@
+// first: React's scheduler looks for it when it loads
+import './core/yield';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { inShell, listenEvent, sendDailySummary, setPreferences, setTrayLabel } from './core/bridge';

@@ -132,6 +132,21 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
                      static_cast<GtkPlatform*>(self)->page_terminated(label_of(ended), reason);
                    }),
                    this);
+  // for the benchmarks: how much of the view each drawn frame covers
+  if (options_.bench)
+    signals_.connect(view, "draw", G_CALLBACK(+[](GtkWidget* drawn, cairo_t* cr, gpointer self) -> gboolean {
+                       cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
+                       long area = 0;
+                       if (rects->status == CAIRO_STATUS_SUCCESS)
+                         for (int i = 0; i < rects->num_rectangles; ++i)
+                           area += long(rects->rectangles[i].width * rects->rectangles[i].height);
+                       const std::string detail = std::string(label_name(label_of(drawn))) + " " +
+                                                  std::to_string(rects->num_rectangles) + " " + std::to_string(area);
+                       cairo_rectangle_list_destroy(rects);
+                       static_cast<GtkPlatform*>(self)->bench("draw", detail);
+                       return FALSE;
+                     }),
+                     this);
   // no browser menu on a right click
   g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                         WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
