@@ -65,97 +65,101 @@ export function EarningsPage() {
           ))}
         </div>
 
-        <section className="card earn-chart" aria-label="Last 14 days">
-          <CaptionRow right="ZU per day">Last 14 days</CaptionRow>
-          <div className="bars">
-            {bars.map((bar, i) => (
-              <div key={i} className="bar-col" data-zero={flag(bar.zero)} data-today={flag(bar.today)}>
-                <span className="bar-val mono num">{bar.label}</span>
-                <span className="bar-track">
-                  <span className="bar-fill" style={{ height: `${bar.height}%` }} />
-                </span>
-                <span className="bar-day mono">{bar.day}</span>
+        <div className="earn-body">
+          <div className="earn-main">
+            <section className="card earn-chart" aria-label="Last 14 days">
+              <CaptionRow right="ZU per day">Last 14 days</CaptionRow>
+              <div className="bars">
+                {bars.map((bar, i) => (
+                  <div key={i} className="bar-col" data-zero={flag(bar.zero)} data-today={flag(bar.today)}>
+                    <span className="bar-val mono num">{bar.label}</span>
+                    <span className="bar-track">
+                      <span className="bar-fill" style={{ height: `${bar.height}%` }} />
+                    </span>
+                    <span className="bar-day mono">{bar.day}</span>
+                  </div>
+                ))}
               </div>
-            ))}
+              <p className="earn-note caption">The two empty days: the node was paused for the weekend.</p>
+            </section>
+
+
+            <section className="earn-moves" aria-label="History">
+              <CaptionRow right="Every row is a block on the network">History</CaptionRow>
+              <table className="table">
+                <tbody>
+                  {sample.movements.map((move) => {
+                    const row = movementRow(move);
+                    return (
+                      <tr key={row.id}>
+                        <td className="acct-kind">
+                          <span className="chip" data-tone={row.chip === 'Sent' ? 'idle' : undefined}>
+                            {row.chip}
+                          </span>
+                        </td>
+                        <td className="acct-label">{row.label}</td>
+                        <td className="mono muted">{row.block}</td>
+                        <td className="muted">{row.when}</td>
+                        <td className={row.negative ? 'num mono muted' : 'num mono'}>{row.amount}</td>
+                      </tr>
+                    );
+                  })}
+                </tbody>
+              </table>
+            </section>
           </div>
-          <p className="earn-note caption">The two empty days: the node was paused for the weekend.</p>
-        </section>
-
-        <aside className="earn-side">
-          <section className="card wallet">
-            <CaptionRow
-              right={
-                <>
-                  <StatusSquare /> DA Dozuvuz
-                </>
-              }
-            >
-              Payouts go to
-            </CaptionRow>
-            <div className="wallet-row">
-              <div className="wallet-name">
-                <span>Your VA Zevoru</span>
-                <span className="mono muted">{sample.wallet.address}</span>
+          <aside className="earn-side">
+            <section className="card wallet">
+              <CaptionRow
+                right={
+                  <>
+                    <StatusSquare /> DA Dozuvuz
+                  </>
+                }
+              >
+                Payouts go to
+              </CaptionRow>
+              <div className="wallet-row">
+                <div className="wallet-name">
+                  <span>Your VA Zevoru</span>
+                  <span className="mono muted">{sample.wallet.address}</span>
+                </div>
+                <button type="button" className="btn btn-ghost btn-sm" onClick={() => openUrl(walletAppUrl)}>
+                  Open
+                  <ExternalIcon size={13} />
+                </button>
               </div>
-              <button type="button" className="btn btn-ghost btn-sm" onClick={() => openUrl(walletAppUrl)}>
-                Open
-                <ExternalIcon size={13} />
-              </button>
-            </div>
-            <p className="wallet-device caption">{deviceName(sample.wallet.device)} · approved 3 Oct</p>
-            <div className="toggle-row wallet-auto">
-              <span>
-                Auto-send at 25 ZU<span className="muted"> · when ready to send reaches it</span>
-              </span>
-              <button
-                type="button"
-                className="switch"
-                role="switch"
-                aria-label="Auto-send"
-                aria-checked={autoSend}
-                onClick={() => updatePrefs({ autoSend: !autoSend })}
-              />
-            </div>
-          </section>
+              <p className="wallet-device caption">{deviceName(sample.wallet.device)} · approved 3 Oct</p>
+              <div className="toggle-row wallet-auto">
+                <span>
+                  Auto-send at 25 ZU<span className="muted"> · when ready to send reaches it</span>
+                </span>
+                <button
+                  type="button"
+                  className="switch"
+                  role="switch"
+                  aria-label="Auto-send"
+                  aria-checked={autoSend}
+                  onClick={() => updatePrefs({ autoSend: !autoSend })}
+                />
+              </div>
+            </section>
 
-          <section className="card earn-how">
-            <CaptionRow>How you are paid</CaptionRow>
-            <ol>
-              {howSteps.map(([badge, text]) => (
-                <li key={badge}>
-                  <span className="badge" data-tone="idle">
-                    {badge}
-                  </span>
-                  <span>{text}</span>
-                </li>
-              ))}
-            </ol>
-          </section>
-        </aside>
-
-        <section className="earn-moves" aria-label="History">
-          <CaptionRow right="Every row is a block on the network">History</CaptionRow>
-          <table className="table">
-            <tbody>
-              {sample.movements.map((move) => {
-                const row = movementRow(move);
-                return (
-                  <tr key={row.id}>
-                    <td className="acct-kind">
-                      <span className="chip" data-tone={row.chip === 'Sent' ? 'idle' : undefined}>
-                        {row.chip}
-                      </span>
-                    </td>
-                    <td className="acct-label">{row.label}</td>
-                    <td className="mono muted">{row.block}</td>
-                    <td className="muted">{row.when}</td>
-                    <td className={row.negative ? 'num mono muted' : 'num mono'}>{row.amount}</td>
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </section>
+            <section className="card earn-how">
+              <CaptionRow>How you are paid</CaptionRow>
+              <ol>
+                {howSteps.map(([badge, text]) => (
+                  <li key={badge}>
+                    <span className="badge" data-tone="idle">
+                      {badge}
+                    </span>
+                    <span>{text}</span>
+                  </li>
+                ))}
+              </ol>
+            </section>
+          </aside>
+        </div>
       </div>
     </div>
   );
