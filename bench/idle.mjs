@@ -2,7 +2,7 @@
 // ZU_BENCH_IDLE_S seconds (30) after its pages have painted and a few seconds of settling,
 // in each of the places it waits in: in the tray only (`--hidden`, both pages loaded,
 // neither shown), with the popover open (`--hidden --compact`), and with the main window on
-// the Overview, the Earnings and the Logs page of a running node (the pages are chosen with
+// the Overview, the Jobs, the Earnings and the Logs page of a running node (chosen with
 // a click on the top bar); against the bare WebKitGTK program with its two blank pages,
 // measured first and last in the same run (the table shows the mean, the lines both). CPU
 // time is utime + stime from /proc, summed over the process tree at both ends of the span,
@@ -36,7 +36,7 @@ const settleMs = 3000;
 const goals = { shown: 3, tray: 0.5 }; // % of one core
 const ticksPerSecond = 100; // USER_HZ on Linux
 // where the top bar of the 1280-px main window has these pages, from the window's corner
-const pageAt = { earnings: [291, 29], logs: [612, 29] };
+const pageAt = { jobs: [222, 29], earnings: [291, 29], logs: [612, 29] };
 
 const app = binary('zu-rozi');
 const bare = binary('bare-webkit');
@@ -117,6 +117,7 @@ const allCases = [
   { name: 'in the tray only (--hidden)', args: ['--hidden'], painted: null, goal: goals.tray },
   { name: 'popover open (--hidden --compact)', args: ['--hidden', '--compact'], painted: 'paint tray', goal: goals.shown },
   { name: 'main window on the Overview', args: [], goal: goals.shown },
+  { name: 'main window on Jobs', args: [], page: 'jobs', goal: goals.shown },
   { name: 'main window on Earnings', args: [], page: 'earnings', goal: goals.shown },
   { name: 'main window on Logs', args: [], page: 'logs', goal: goals.shown },
 ];
