@@ -138,7 +138,7 @@ async function main() {
     line('bare --two --tick', bareTick);
     const results = [];
     for (const c of cases) {
-      const r = await idleShare(desktop, app, c.args, { env: { ZU_BENCH: '1' }, painted: c.painted, page: c.page });
+      const r = await idleShare(desktop, app, c.args, { env: { ZU_BENCH: 'draws' }, painted: c.painted, page: c.page });
       line(`app ${c.args.join(' ') || ''}${c.page ? ` on ${c.page}` : ''}`.replace(/ +/g, ' '), r);
       results.push({ ...c, ...r });
     }

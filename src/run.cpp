@@ -84,6 +84,7 @@ int run(int argc, char** argv) {
   options.hardware_acceleration = env_on("ZU_GPU");
   options.webkit_features = env_text("ZU_WEBKIT_FEATURES");
   options.bench = env_on("ZU_BENCH");
+  options.bench_draws = env_text("ZU_BENCH") == "draws";
 
   std::string error;
   if (!gtk::GtkPlatform::open_display(options, &error)) {

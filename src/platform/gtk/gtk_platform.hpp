@@ -42,6 +42,8 @@ struct Options {
   std::string webkit_features;
   // Prints timings of paints, frames and morph events to stdout, for the benchmarks.
   bool bench = false;
+  /// also prints each frame drawn of the pages, with its rectangles and their area
+  bool bench_draws = false;
 };
 
 // The window a GTK window or web view belongs to, as tagged when it was made.
