@@ -134,7 +134,7 @@ async function main() {
     const bareFirst = await idleShare(desktop, bare, ['--two']);
     line('bare --two', bareFirst);
     // the least a shown page that ticks five times a second costs here: one text changing
-    const bareTick = await idleShare(desktop, bare, ['--two', '--tick'], { env: { ZU_BENCH: '1' } });
+    const bareTick = await idleShare(desktop, bare, ['--two', '--tick']);
     line('bare --two --tick', bareTick);
     const results = [];
     for (const c of cases) {
@@ -147,11 +147,12 @@ async function main() {
     const b = (bareFirst.share + bareLast.share) / 2;
     printTable(`idle CPU over ${seconds} s, % of one core`, results.map((r) => {
       // a hidden app against the bare program's blank pages; a shown one against its ticking page
-      const base = r.goal === goals.tray ? b : bareTick.share;
+      const hidden = r.goal === goals.tray;
+      const base = hidden ? b : bareTick.share;
       return {
       measure: `idle CPU, ${r.name}`,
       app: `${fmt(r.share, 2)} %`,
-      baseline: `${fmt(base, 2)} %${r.goal === goals.tray ? '' : ' (ticking)'}`,
+      baseline: `${fmt(base, 2)} %${hidden ? '' : ' (ticking)'}`,
       ratio: base > 0.05 ? fmt(r.share / base, 1) : '—',
       goal: `≤ ${r.goal} %`,
       met: r.share <= r.goal,
