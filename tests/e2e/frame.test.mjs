@@ -46,17 +46,22 @@ describe('layouts and routes', () => {
 
   test('navigation follows the hash and remounts the page', () =>
     withPage('/#/jobs', {}, async (page) => {
+      // the page follows the hashchange event, which React renders in a later task
+      const navTo = (name) => page.locator('.xw-nav-item[aria-current="page"]', { hasText: name }).waitFor();
       await page.locator('.page.jobs').evaluate((el) => (el.dataset.marked = '1'));
       await page.getByRole('button', { name: 'Earnings', exact: true }).click();
+      await navTo('Earnings');
       assert.equal(await currentNav(page), 'Earnings');
-      assert.equal(new URL(page.url()).hash, '#/earnings');
+      assert.equal(await page.evaluate(() => window.location.hash), '#/earnings');
       await page.getByRole('button', { name: 'Jobs', exact: true }).click();
+      await page.locator('.page.jobs').waitFor();
       assert.equal(await page.locator('.page.jobs').getAttribute('data-marked'), null);
       await page.getByRole('button', { name: 'Settings' }).click();
+      await page.locator('.page.settings-page').waitFor();
       assert.equal(await page.getByRole('button', { name: 'Settings' }).getAttribute('aria-current'), 'page');
       assert.equal(await page.locator('.xw-nav-item[aria-current]').count(), 0);
       await page.getByRole('button', { name: 'Diri, ZU Rozi overview' }).click();
-      assert.equal(await currentNav(page), 'Overview');
+      await navTo('Overview');
     }));
 });
 
@@ -112,7 +117,7 @@ describe('the state pill and the banners', () => {
   test('banner buttons act on the node and the route', () =>
     withPage('/?state=diskfull', {}, async (page) => {
       await page.getByRole('button', { name: 'Storage settings' }).click();
-      assert.equal(new URL(page.url()).hash, '#/settings');
+      assert.equal(await page.evaluate(() => location.hash), '#/settings');
       await page.getByRole('button', { name: 'Share 300 GB' }).click();
       assert.equal(await page.locator('.xw-state-label').textContent(), 'Starting');
       assert.equal(await page.locator('.xw-banner').count(), 0);

@@ -114,7 +114,7 @@ describe('the keys shown work', () => {
       assert.equal(await page.evaluate(() => document.activeElement?.tagName), 'BODY');
       await page.keyboard.press('Control+,');
       await page.locator('.page.settings-page').waitFor();
-      assert.match(page.url(), /#\/settings$/);
+      assert.match(await page.evaluate(() => location.hash), /#\/settings$/);
       await page.evaluate(() => (window.location.hash = '/explorer'));
       await search.waitFor();
       await search.fill('c93b');

@@ -85,7 +85,7 @@ describe('the running tab', () => {
       await page.locator('.jobs-table tbody tr', { hasText: 'cdn-edge' }).click();
       assert.equal(await detailName(page), 'cdn-edge');
       // selecting does not write the route
-      assert.equal(new URL(page.url()).hash, '#/jobs/j_31d0');
+      assert.equal(await page.evaluate(() => location.hash), '#/jobs/j_31d0');
       const before = await page.locator('.page.jobs').innerHTML();
       await page.getByRole('button', { name: 'Stop this job' }).click();
       await page.getByRole('button', { name: 'Block customer' }).click();

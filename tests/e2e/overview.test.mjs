@@ -220,7 +220,7 @@ describe('the overview controls', () => {
     withPage('/?state=running#/overview', {}, async (page) => {
       await page.locator('.ov-jobs tbody tr', { hasText: 'whisper-small' }).click();
       await page.locator('.page.jobs').waitFor();
-      assert.equal(new URL(page.url()).hash, '#/jobs/j_31d0');
+      assert.equal(await page.evaluate(() => location.hash), '#/jobs/j_31d0');
       assert.match(await text(page.locator('.page.jobs tr[data-selected]')), /whisper-small/);
     }));
 

@@ -105,7 +105,7 @@ describe('sending', () => {
       await sendButton(page).click();
       await dialog(page).getByRole('button', { name: 'See it in Explorer' }).click();
       assert.equal(await dialog(page).count(), 0);
-      assert.equal(decodeURIComponent(new URL(page.url()).hash), '#/explorer/7df1…85aa');
+      assert.equal(decodeURIComponent(await page.evaluate(() => location.hash)), '#/explorer/7df1…85aa');
     }));
 
   test('opening again starts a fresh form', () =>
