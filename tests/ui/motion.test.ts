@@ -51,15 +51,23 @@ function keyframes(name: string): Frame[] {
 }
 
 describe('stepped keyframes follow their eased curves', () => {
-  test('the pulse: sixteen steps of 1 → 0.35 → 1, each from the middle of its sixteenth', () => {
+  test('the pulse: 1 → 0.35 → 1 from the middle of each sixteenth, leaving out steps under 0.02', () => {
     const inOut = easing('--ease-in-out');
     const pulse = (t: number) => (t < 0.5 ? 1 - 0.65 * inOut(t / 0.5) : 0.35 + 0.65 * inOut((t - 0.5) / 0.5));
-    const frames = keyframes('sq-pulse');
-    expect(frames.map((f) => f.at)).toEqual([...Array.from({ length: 16 }, (_, i) => [i / 16]), [1]]);
-    for (const [i, frame] of frames.entries()) {
-      // the last frame closes the cycle with the first one's value
-      expect(frame.opacity).toBeCloseTo(pulse(((i % 16) + 0.5) / 16), 3);
+    const expected: Frame[] = [];
+    for (let i = 0; i < 16; i++) {
+      const opacity = pulse((i + 0.5) / 16);
+      const held = expected.at(-1)?.opacity;
+      if (held === undefined || Math.abs(opacity - held) >= 0.02) expected.push({ at: [i / 16], opacity, shift: 0 });
     }
+    // the last frame closes the cycle with the first one's value
+    expected.push({ ...expected[0]!, at: [1] });
+    const frames = keyframes('sq-pulse');
+    expect(frames.map((f) => f.at)).toEqual(expected.map((f) => f.at));
+    for (const [i, frame] of frames.entries()) expect(frame.opacity).toBeCloseTo(expected[i]!.opacity, 3);
+    // a cycle still reaches both ends of the curve
+    expect(Math.min(...frames.map((f) => f.opacity))).toBeLessThan(0.37);
+    expect(frames.length).toBeGreaterThanOrEqual(10);
   });
 
   test('the rise: the start of each eighth until within 2 % of the end, then the end', () => {
