@@ -14,21 +14,31 @@ void Animator::animate(std::uint64_t generation, std::chrono::milliseconds delay
   auto frame_step = std::make_shared<FrameStep>(std::move(frame));
   auto final_step = std::make_shared<FinalStep>(std::move(final));
 
+  // The plan counts from now: neither the worker's start nor an oversleep moves its end.
+  const auto start = platform.now() + delay;
+  const auto span = duration.count() > 0 ? duration : std::chrono::milliseconds(1);
+  const auto end = start + span;
+  const auto until = [&platform](MonoClock::time_point when) {
+    return std::chrono::ceil<std::chrono::milliseconds>(when - platform.now());
+  };
+
   const bool started = platform.spawn([=, &platform] {
-    if (delay.count() > 0) platform.sleep_for(delay);
-    const auto start = platform.now();
-    const auto span = std::chrono::duration<double>(duration.count() > 0 ? duration : std::chrono::milliseconds(1));
+    for (auto left = until(start); left.count() > 0; left = until(start)) platform.sleep_for(left);
     auto pending = std::make_shared<std::atomic<bool>>(false);
-    while (counter->load() == generation && platform.now() - start < span) {
-      if (!pending->exchange(true)) {
+    const std::chrono::duration<double> whole = span;
+    while (counter->load() == generation) {
+      const auto left = until(end);
+      if (left.count() <= 0) break;
+      // no frame in the last tick: the main thread is then free for the final step, on time
+      if (left >= tick && !pending->exchange(true)) {
         platform.post([=, &platform] {
           pending->store(false);
           if (counter->load() != generation) return;
           const std::chrono::duration<double> elapsed = platform.now() - start;
-          (*frame_step)(std::min(elapsed / span, 1.0));
+          (*frame_step)(std::clamp(elapsed / whole, 0.0, 1.0));
         });
       }
-      platform.sleep_for(tick);
+      platform.sleep_for(std::min(tick, left));
     }
     platform.post([=] {
       if (counter->load() == generation) (*final_step)();

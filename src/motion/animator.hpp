@@ -4,7 +4,9 @@
 // starting a newer one supersedes every older one, whose frames and final step then
 // do nothing. A worker thread wakes every 4 ms and queues at most one frame task on
 // the main thread at a time; each frame reads its progress from the clock, so a busy
-// main thread drops frames instead of stretching the animation.
+// main thread drops frames instead of stretching the animation. The plan runs from the
+// call: the worker sleeps to its start and to its end exactly, and queues no frame in the
+// last tick, so that the final step finds the main thread free.
 
 #include <atomic>
 #include <chrono>
