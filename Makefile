@@ -92,9 +92,9 @@ test: build
 	echo "== shell under AddressSanitizer and UndefinedBehaviorSanitizer"; \
 	  $(MAKE) --no-print-directory sanitized SAN=address,undefined DIR=build-asan && \
 	  ZU_STRESS_SEQUENCES=300 build-asan/shell_tests --gtest_brief=1 --gtest_output=xml:$(RESULTS)/shell-asan.xml || status=1; \
-	echo "== morphs under ThreadSanitizer"; \
+	echo "== morphs and their timing worker under ThreadSanitizer"; \
 	  $(MAKE) --no-print-directory sanitized SAN=thread DIR=build-tsan && \
-	  build-tsan/shell_tests --gtest_brief=1 --gtest_filter='Morph*' --gtest_output=xml:$(RESULTS)/shell-tsan.xml || status=1; \
+	  build-tsan/shell_tests --gtest_brief=1 --gtest_filter='Morph*:Animator*' --gtest_output=xml:$(RESULTS)/shell-tsan.xml || status=1; \
 	echo "== fuzz targets, a short run each from the seed corpus"; \
 	  $(MAKE) --no-print-directory fuzz-build && node tools/fuzz.mjs --runs 4000 --results $(RESULTS) || status=1; \
 	echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \

@@ -35,7 +35,15 @@ WebKitWebContext* GtkPlatform::web_context() {
   Ref<WebKitWebsiteDataManager> data(webkit_website_data_manager_new("base-data-directory", options_.data_dir.c_str(),
                                                                      "base-cache-directory",
                                                                      options_.cache_dir.c_str(), nullptr));
-  context_ = Ref<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
+  WebKitMemoryPressureSettings* pressure = nullptr;
+  if (options_.web_memory_limit_mib > 0) {
+    pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, options_.web_memory_limit_mib);
+  }
+  context_ = Ref<WebKitWebContext>(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+                                                                   data.get(), "memory-pressure-settings", pressure,
+                                                                   nullptr)));
+  if (pressure) webkit_memory_pressure_settings_free(pressure);
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(
       context_.get(), options_.scheme.c_str(),

@@ -38,6 +38,9 @@ struct Options {
   std::string data_dir;        // local storage and the rest of the web views' data
   std::string cache_dir;
   bool hardware_acceleration = false;
+  // The web process's memory limit in MiB for WebKit's memory-pressure handler; 0 leaves
+  // WebKit's own (the machine's memory, at most 3 GiB).
+  unsigned web_memory_limit_mib = 0;
   // WebKit feature flags to switch, as "Name=1,Other=0" (for rendering experiments).
   std::string webkit_features;
   // Prints timings of paints, frames and morph events to stdout, for the benchmarks.
