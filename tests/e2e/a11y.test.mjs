@@ -88,11 +88,24 @@ async function openView(path, size, prepare) {
   return view;
 }
 
-/** Asks for more contrast the way a browser does, and waits until every frame has switched. */
+/**
+ * Asks for more contrast the way a browser does, and waits until every frame has switched.
+ * Chromium has now and then left a page's media query unchanged under load: then the
+ * request goes again, once. A frame whose query matches must follow it, with no second try.
+ */
 async function moreContrast(view) {
   const session = await view.context.newCDPSession(view.page);
-  await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value: 'more' }] });
+  const ask = () => session.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value: 'more' }] });
+  const matches = (frame) =>
+    frame
+      .waitForFunction(() => matchMedia('(prefers-contrast: more)').matches, null, { timeout: 2500 })
+      .then(() => true, () => false);
+  await ask();
   for (const frame of view.page.frames()) {
+    if (!(await matches(frame))) {
+      await ask();
+      assert.ok(await matches(frame), 'the emulated media reached the page');
+    }
     await frame.waitForFunction(() => document.documentElement.dataset.contrast === 'more');
   }
 }
