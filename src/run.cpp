@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,7 +84,7 @@ int run(int argc, char** argv) {
   options.cache_dir = std::string(g_get_user_cache_dir()) + "/zu-rozi";
   options.hardware_acceleration = env_on("ZU_GPU");
   options.webkit_features = env_text("ZU_WEBKIT_FEATURES");
-  options.web_memory_limit_mib = static_cast<unsigned>(std::atoi(env_text("ZU_WEB_MEMORY_MIB").c_str()));
+  options.web_memory_limit_mib = static_cast<unsigned>(std::max(0, std::atoi(env_text("ZU_WEB_MEMORY_MIB").c_str())));
   options.bench = env_on("ZU_BENCH");
   options.bench_draws = env_text("ZU_BENCH") == "draws";
 

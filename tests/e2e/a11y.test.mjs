@@ -90,8 +90,9 @@ async function openView(path, size, prepare) {
 
 /**
  * Asks for more contrast the way a browser does, and waits until every frame has switched.
- * Chromium has now and then left a page's media query unchanged under load: then the
- * request goes again, once. A frame whose query matches must follow it, with no second try.
+ * A frame whose media query has not changed within 2.5 s is asked once more (a run in CI
+ * once saw a page stay as it was; whether the request or the page was at fault is not
+ * known). A frame whose query matches must follow it, with no second try.
  */
 async function moreContrast(view) {
   const session = await view.context.newCDPSession(view.page);
