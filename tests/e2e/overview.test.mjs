@@ -265,6 +265,45 @@ describe('the arrangement', () => {
       assert.equal(wave, box);
     }));
 
+  // the figures that change every tick and the wave are laid out out of flow, over boxes of
+  // their own: they must cover those boxes exactly and leave the layout as it was
+  for (const width of [1280, 1100]) {
+    test(`the live figures and the wave sit over their boxes, ${width} px wide`, () =>
+      withPage('/?state=running#/overview', { width, height: 900 }, async (page) => {
+        const placed = await page.evaluate(() => {
+          const box = (el) => {
+            const r = el.getBoundingClientRect();
+            return [r.x, r.y, r.width, r.height].map((v) => Math.round(v * 100) / 100);
+          };
+          return {
+            live: [...document.querySelectorAll('.live')].map((el) => ({
+              text: el.textContent,
+              own: box(el),
+              holder: box(el.parentElement),
+              whole: el.scrollWidth <= el.clientWidth,
+            })),
+            wave: box(document.querySelector('.ov-wave svg')),
+            waveBox: box(document.querySelector('.ov-wave .wave-box')),
+            waveBlock: box(document.querySelector('.ov-wave')),
+          };
+        });
+        // three hero figures, the payout, five stats and two cells in each of the two job rows
+        assert.equal(placed.live.length, 3 + 1 + 5 + 4);
+        for (const live of placed.live) {
+          assert.deepEqual(live.own, live.holder, live.text);
+          assert.ok(live.text.length > 0);
+        }
+        // the hero figures and the payout show whole
+        for (const live of placed.live.slice(0, 4)) assert.ok(live.whole, live.text);
+        // at the box's corner and height (its width is the box's, in whole pixels)
+        const [x, y, w, h] = placed.wave;
+        assert.deepEqual([x, y, h], [placed.waveBox[0], placed.waveBox[1], placed.waveBox[3]]);
+        assert.equal(w, Math.floor(placed.waveBox[2]));
+        assert.equal(placed.waveBlock[3], 82);
+        assert.equal(placed.wave[1] + placed.wave[3], placed.waveBlock[1] + placed.waveBlock[3]);
+      }));
+  }
+
   test('narrow: the hero across, the side cards side by side, each card across', () =>
     withPage('/?state=running#/overview', { width: 1100, height: 800 }, async (page) => {
       const b = await boxes(page);

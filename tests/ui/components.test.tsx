@@ -23,6 +23,7 @@ import {
   pairingCells,
   resourceCellStates,
   wavePaths,
+  waveStrokes,
   type WaveInput,
 } from '../../ui/core/drawing';
 import { markPath } from '../../ui/core/mark';
@@ -386,8 +387,7 @@ describe('work wave', () => {
   test('the present marker is a white square at the right end, centred on the last point', () => {
     const { container } = render(<WorkWave width={300} height={54} offset={3} />);
     const rect = container.querySelector('rect')!;
-    const last = [...container.querySelectorAll('path')].at(-1)!.getAttribute('d')!;
-    const lastY = points(last).at(-1)![1];
+    const lastY = points(wavePaths({ ...input, offset: 3 }).paths.at(-1)!.d).at(-1)![1];
     expect(attrs(rect, 'x', 'width', 'height', 'fill')).toEqual(['296.0', '4', '4', '#ffffff']);
     expect(Number(rect.getAttribute('y')) + 2).toBeCloseTo(lastY, 1);
   });
@@ -406,6 +406,32 @@ describe('work wave', () => {
     // live: point 33 (tick 11) is idle, point 30 (tick 10) too; point 27 (tick 9) is busy
     const faint = 'rgb(255 255 255 / 0.18)';
     if (!allLit) expect(shape.ticks.slice(9, 12).map((tick) => tick.stroke)).toEqual([color, faint, faint]);
+  });
+
+  test('is drawn with one path per stroke, out of flow in a box of its height', () => {
+    for (const [state, strokes] of [
+      ['live', ['#ff6900', 'rgb(255 255 255 / 0.32)']],
+      ['idle', ['#e2e2e2', 'rgb(255 255 255 / 0.32)']],
+      ['bad', ['rgb(255 255 255 / 0.32)']],
+    ] as const) {
+      const { paths } = wavePaths({ ...input, offset: 17, state });
+      const joined = waveStrokes(paths);
+      expect(joined.map((path) => path.stroke)).toEqual(strokes);
+      // each stroke's runs, in order, each a subpath of its own
+      for (const { stroke, d } of joined) {
+        const runs = paths.filter((path) => path.stroke === stroke);
+        expect(d).toBe(runs.map((path) => path.d).join(''));
+        expect(d.split('M')).toHaveLength(runs.length + 1);
+      }
+      const { container, unmount } = render(<WorkWave width={300} height={54} offset={17} state={state} />);
+      const box = container.firstElementChild as HTMLElement;
+      expect(box.getAttribute('class')).toBe('wave-box');
+      expect(box.style.height).toBe('54px');
+      expect([...box.querySelectorAll('svg.wave > path')].map((path) => [path.getAttribute('stroke'), path.getAttribute('d')])).toEqual(
+        joined.map((path) => [path.stroke, path.d]),
+      );
+      unmount();
+    }
   });
 
   test('without ticks the trace uses the full height', () => {

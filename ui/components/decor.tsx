@@ -3,7 +3,7 @@
 // values, so the page clock's ticks skip them unless what they draw changed.
 import { memo, useMemo } from 'react';
 import { usePrefersReducedMotion } from '../core/hooks';
-import { beamLayout, beamSway, latticePath, pairingCells, pairingGrid, wavePaths } from '../core/drawing';
+import { beamLayout, beamSway, latticePath, pairingCells, pairingGrid, wavePaths, waveStrokes } from '../core/drawing';
 import type { Tone } from '../core/status';
 import { flag } from './attrs';
 
@@ -163,16 +163,20 @@ export const WorkWave = memo(function WorkWave({
     () => wavePaths({ width, height, segments, offset, state, ticks }),
     [width, height, segments, offset, state, ticks],
   );
+  // the trace moves every second: out of flow in a box of its size, that change repaints the
+  // trace alone and not the page around it
   return (
-    <svg className="wave" width={width} height={height} viewBox={`0 0 ${width} ${height}`} aria-hidden="true">
-      {wave.ticks.map((tick) => (
-        <line key={tick.x} x1={tick.x} y1={tick.y1} x2={tick.x} y2={tick.y2} stroke={tick.stroke} />
-      ))}
-      {wave.paths.map((path, n) => (
-        <path key={n} d={path.d} fill="none" stroke={path.stroke} strokeWidth={1.25} />
-      ))}
-      {wave.marker && <rect x={wave.marker.x} y={wave.marker.y} width="4" height="4" fill="#ffffff" />}
-    </svg>
+    <div className="wave-box" style={{ height }}>
+      <svg className="wave" width={width} height={height} viewBox={`0 0 ${width} ${height}`} aria-hidden="true">
+        {wave.ticks.map((tick) => (
+          <line key={tick.x} x1={tick.x} y1={tick.y1} x2={tick.x} y2={tick.y2} stroke={tick.stroke} />
+        ))}
+        {waveStrokes(wave.paths).map((path) => (
+          <path key={path.stroke} d={path.d} fill="none" stroke={path.stroke} strokeWidth={1.25} />
+        ))}
+        {wave.marker && <rect x={wave.marker.x} y={wave.marker.y} width="4" height="4" fill="#ffffff" />}
+      </svg>
+    </div>
   );
 });
 

@@ -1,5 +1,5 @@
 // Small shared parts: the product mark, status square, tag, a phase's square and tag, kind
-// chip, resource cells, caption row, page header and table parts. The decorative drawings
+// chip, resource cells, caption row, page header, table parts and the live figure's box. The decorative drawings
 // live in decor.tsx.
 import type { ReactNode } from 'react';
 import { markPath, markViewBox } from '../core/mark';
@@ -12,6 +12,16 @@ import { flag } from './attrs';
 export { Beams, IsoMachine, Lattice, PairingCode, WorkWave } from './decor';
 export { useWidth } from './useWidth';
 
+
+/**
+ * A figure that changes with the clock, inside a box of fixed size (the box's own class gives
+ * it `position: relative`, a height and `contain: size layout`). The text is laid out out
+ * of flow: WebKit relayouts and repaints the whole card around a text that changes in
+ * flow, while a change out of flow repaints this box only.
+ */
+export function Live({ children }: { children: ReactNode }) {
+  return <span className="live">{children}</span>;
+}
 
 export function LogoMark({
   size = 22,

@@ -126,6 +126,17 @@ export function waveBusy(k: number): boolean {
 
 const one = (v: number) => v.toFixed(1);
 
+/**
+ * The trace's runs joined by stroke, one path each, in the order the strokes first appear.
+ * Drawn so, a second's change of the trace repaints two boxes in WebKit instead of one
+ * per run, and past ten boxes it repaints everything between them.
+ */
+export function waveStrokes(paths: readonly WavePath[]): { d: string; stroke: string }[] {
+  const byStroke = new Map<string, string>();
+  for (const { d, stroke } of paths) byStroke.set(stroke, byStroke.has(stroke) ? `${byStroke.get(stroke)}${d}` : d);
+  return [...byStroke].map(([stroke, d]) => ({ d, stroke }));
+}
+
 /** The seconds-of-work trace as paths, ticks and the present marker. */
 export function wavePaths({ width, height, segments, offset, state, ticks }: WaveInput): WaveShape {
   const count = Math.max(2, Math.floor(segments));

@@ -19,6 +19,7 @@ import {
   EmptyRow,
   IsoMachine,
   KindChip,
+  Live,
   numeric,
   PhaseTag,
   ResourceCells,
@@ -133,8 +134,10 @@ function LowBlock() {
         <div key={fig.caption} className="ov-fig dash-top">
           <div className="caption">{fig.caption}</div>
           <div className="stat-value num" data-hot={flag(fig.hot)} data-dim={flag(fig.dim)}>
-            {fig.value}
-            {fig.unit && <span className="small">{fig.unit}</span>}
+            <Live>
+              {fig.value}
+              {fig.unit && <span className="small">{fig.unit}</span>}
+            </Live>
           </div>
         </div>
       ))}
@@ -222,8 +225,10 @@ function PayCard() {
         Ready to send
       </CaptionRow>
       <div className="stat-value num ov-pay-value">
-        {formatAmount(available, 4)}
-        <span className="small">ZU</span>
+        <Live>
+          {formatAmount(available, 4)}
+          <span className="small">ZU</span>
+        </Live>
       </div>
       <p className="ov-pay-to">
         To your VA Zevoru <span className="mono">{sample.wallet.address}</span>
@@ -317,10 +322,14 @@ function JobsCard() {
                 <td>{row.reach}</td>
                 <td className="num">{row.rate}</td>
                 <td className="num">
-                  <span className="ov-tick">{row.running}</span>
+                  <span className="ov-tick">
+                    <Live>{row.running}</Live>
+                  </span>
                 </td>
                 <td className="num">
-                  <span className="ov-tick">{row.earned}</span>
+                  <span className="ov-tick">
+                    <Live>{row.earned}</Live>
+                  </span>
                 </td>
               </tr>
             ))
@@ -368,7 +377,9 @@ function StatsStrip() {
       {statCells(model.phase, figures).map((cell) => (
         <div key={cell.caption} className="stat-cell">
           <div className="caption">{cell.caption}</div>
-          <div className="stat-value num">{cell.value}</div>
+          <div className="stat-value num">
+            <Live>{cell.value}</Live>
+          </div>
           <div className="caption">{cell.sub}</div>
         </div>
       ))}

@@ -9,7 +9,7 @@ import { phaseStatus } from '../core/status';
 import { toggleDiri } from '../core/store';
 import { flag } from '../components/attrs';
 import { CheckIcon } from '../components/icons';
-import { Beams, CaptionRow, PhaseTag, WorkWave } from '../components/primitives';
+import { Beams, CaptionRow, Live, PhaseTag, WorkWave } from '../components/primitives';
 import { hasRemedies, Remedies } from '../components/Remedies';
 import {
   calloutFor,
@@ -103,9 +103,11 @@ export function Headline() {
     <div className="cx-figure">
       <div className="cx-earned">
         <div className="cx-big num">
-          {whole}
-          <span className="cx-frac">{fraction}</span>
-          <small>ZU</small>
+          <Live>
+            {whole}
+            <span className="cx-frac">{fraction}</span>
+            <small>ZU</small>
+          </Live>
         </div>
         <FigureRow
           left="Earned today"

@@ -10,7 +10,7 @@ import { clearSent, sendToWallet } from '../core/store';
 import { flag } from '../components/attrs';
 import { choiceTab, chooseByArrows } from '../components/roving';
 import { CheckIcon, CloseIcon, WalletIcon } from '../components/icons';
-import { StatusSquare } from '../components/primitives';
+import { Live, StatusSquare } from '../components/primitives';
 import { ChevronIcon } from '../components/ChevronIcon';
 import { figureCells, figurePages, mcpRow, payoutState } from './derive';
 import { setFiguresPage, statusTick, useFiguresPage, useSentExpiry } from './state';
@@ -142,7 +142,9 @@ export function PayoutRow() {
         <WalletIcon size={16} />
       </span>
       <div className="cx-pay-text">
-        <div className="cx-pay-amount num">{amount}</div>
+        <div className="cx-pay-amount num">
+          <Live>{amount}</Live>
+        </div>
         <div className="caption">{caption}</div>
       </div>
       {action}
