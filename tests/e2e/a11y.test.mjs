@@ -90,23 +90,14 @@ async function openView(path, size, prepare) {
 
 /**
  * Asks for more contrast the way a browser does, and waits until every frame has switched.
- * A frame whose media query has not changed within 2.5 s is asked once more (a run in CI
- * once saw a page stay as it was; whether the request or the page was at fault is not
- * known). A frame whose query matches must follow it, with no second try.
+ * The request goes through Playwright's own media emulation. Playwright sends its emulation
+ * again whenever it sets up a frame's session, which would undo a request made through a
+ * CDP session of our own, as this made it before. (A run in CI once saw a page stay as it
+ * was; whether that is what it met is not known.)
  */
 async function moreContrast(view) {
-  const session = await view.context.newCDPSession(view.page);
-  const ask = () => session.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value: 'more' }] });
-  const matches = (frame) =>
-    frame
-      .waitForFunction(() => matchMedia('(prefers-contrast: more)').matches, null, { timeout: 2500 })
-      .then(() => true, () => false);
-  await ask();
+  await view.page.emulateMedia({ contrast: 'more' });
   for (const frame of view.page.frames()) {
-    if (!(await matches(frame))) {
-      await ask();
-      assert.ok(await matches(frame), 'the emulated media reached the page');
-    }
     await frame.waitForFunction(() => document.documentElement.dataset.contrast === 'more');
   }
 }
@@ -159,9 +150,7 @@ describe('the palette follows what the desktop asks for', () => {
   test('in a browser, prefers-contrast switches it both ways', async () => {
     const view = await browser.open('/compact?state=running', popover);
     try {
-      const session = await view.context.newCDPSession(view.page);
-      const emulate = (value) =>
-        session.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-contrast', value }] });
+      const emulate = (contrast) => view.page.emulateMedia({ contrast });
       const mark = () => view.page.evaluate(() => document.documentElement.dataset.contrast ?? null);
       assert.equal(await mark(), null);
       await emulate('more');
