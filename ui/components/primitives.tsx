@@ -1,6 +1,6 @@
 // Small shared parts: the product mark, status square, tag, a phase's square and tag, kind
-// chip, resource cells, caption row, page header, table parts and the live figure's box. The decorative drawings
-// live in decor.tsx.
+// chip, resource cells, caption row, page header, table parts and the live figure. The
+// decorative drawings live in decor.tsx.
 import type { ReactNode } from 'react';
 import { markPath, markViewBox } from '../core/mark';
 import { resourceCellStates } from '../core/drawing';
@@ -15,9 +15,10 @@ export { useWidth } from './useWidth';
 
 /**
  * A figure that changes with the clock, inside a box of fixed size (the box's own class gives
- * it `position: relative`, a height and `contain: size layout`). The text is laid out out
- * of flow: WebKit relayouts and repaints the whole card around a text that changes in
- * flow, while a change out of flow repaints this box only.
+ * it `position: relative` and a height, and no containment: WebKit repaints the whole page
+ * for a change inside a box with `contain: size layout`). The text is laid out out of flow:
+ * WebKit relayouts and repaints the whole card around a text that changes in flow, while a
+ * change out of flow repaints this box only.
  */
 export function Live({ children }: { children: ReactNode }) {
   return <span className="live">{children}</span>;
