@@ -17,8 +17,8 @@ export { useWidth } from './useWidth';
  * A figure that changes with the clock, inside a box of fixed size (the box's own class gives
  * it `position: relative` and a height, and no containment: WebKit repaints the whole page
  * for a change inside a box with `contain: size layout`). The text is laid out out of flow:
- * WebKit relayouts and repaints the whole card around a text that changes in flow, while a
- * change out of flow repaints this box only.
+ * WebKit repaints at least the whole card around a text that changes in flow, while a change
+ * out of flow repaints this box only.
  */
 export function Live({ children }: { children: ReactNode }) {
   return <span className="live">{children}</span>;
