@@ -6,7 +6,7 @@
 
 namespace zu {
 
-void Animator::animate(std::uint64_t generation, std::chrono::milliseconds delay, std::chrono::milliseconds duration,
+void Animator::animate(std::uint64_t generation, MonoClock::time_point start, std::chrono::milliseconds duration,
                        FrameStep frame, FinalStep final) {
   if (stopped_) return;
   auto counter = generation_;
@@ -14,8 +14,7 @@ void Animator::animate(std::uint64_t generation, std::chrono::milliseconds delay
   auto frame_step = std::make_shared<FrameStep>(std::move(frame));
   auto final_step = std::make_shared<FinalStep>(std::move(final));
 
-  // The plan counts from now: neither the worker's start nor an oversleep moves its end.
-  const auto start = platform.now() + delay;
+  // Neither the worker's start nor an oversleep moves the plan's end.
   const auto span = duration.count() > 0 ? duration : std::chrono::milliseconds(1);
   const auto end = start + span;
   const auto until = [&platform](MonoClock::time_point when) {

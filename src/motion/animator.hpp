@@ -4,9 +4,10 @@
 // starting a newer one supersedes every older one, whose frames and final step then
 // do nothing. A worker thread wakes every 4 ms and queues at most one frame task on
 // the main thread at a time; each frame reads its progress from the clock, so a busy
-// main thread drops frames instead of stretching the animation. The plan runs from the
-// call: the worker sleeps to its start and to its end exactly, and queues no frame in the
-// last tick, so that the final step finds the main thread free.
+// main thread drops frames instead of stretching the animation. The plan runs from a fixed
+// start (the call, or a moment the caller names): the worker sleeps to its start and to its
+// end exactly, and queues no frame in the last tick, so that the final step finds the main
+// thread free.
 
 #include <atomic>
 #include <chrono>
@@ -41,6 +42,13 @@ class Animator {
   // both on the main thread and only while `generation` is current. Does nothing once
   // stopped. Ends the process when no worker thread can be started.
   void animate(std::uint64_t generation, std::chrono::milliseconds delay, std::chrono::milliseconds duration,
+               FrameStep frame, FinalStep final) {
+    animate(generation, platform_.now() + delay, duration, std::move(frame), std::move(final));
+  }
+  // The same from `start` on, wherever the clock is now: time the caller spent before the
+  // call does not move the plan. A start that has passed begins at once, with the progress
+  // the clock says.
+  void animate(std::uint64_t generation, MonoClock::time_point start, std::chrono::milliseconds duration,
                FrameStep frame, FinalStep final);
 
  private:

@@ -12,7 +12,6 @@ namespace {
 
 constexpr auto main_window = WindowLabel::main;
 constexpr auto popover = WindowLabel::tray;
-constexpr std::chrono::milliseconds no_delay{0};
 
 }  // namespace
 
@@ -24,15 +23,17 @@ std::chrono::milliseconds Morph::scaled(std::chrono::milliseconds duration) cons
   return shell_.slow_motion ? duration * 10 : duration;
 }
 
-void Morph::emit_morph(WindowLabel window, std::string_view kind, double width, double height,
-                       std::chrono::milliseconds ms) {
+MonoClock::time_point Morph::emit_morph(WindowLabel window, std::string_view kind, double width, double height,
+                                        std::chrono::milliseconds ms) {
   Json payload;
   payload["window"] = label_name(window);
   payload["kind"] = kind;
   payload["width"] = width;
   payload["height"] = height;
   payload["ms"] = ms.count();
+  const auto sent = platform_.now();
   emit(platform_, std::nullopt, "zu-node:morph", payload);
+  return sent;
 }
 
 void Morph::emit_morph_end(WindowLabel window) {
@@ -47,13 +48,13 @@ void Morph::settle() {
   final();
 }
 
-void Morph::run(std::chrono::milliseconds delay, std::chrono::milliseconds duration, Animator::FrameStep frame,
+void Morph::run(MonoClock::time_point start, std::chrono::milliseconds duration, Animator::FrameStep frame,
                 Animator::FinalStep final) {
   settle();
   const auto generation = animator_.begin();
   auto shared = std::make_shared<Animator::FinalStep>(std::move(final));
   unfinished_ = [shared] { (*shared)(); };
-  animator_.animate(generation, delay, duration, std::move(frame), [this, shared] {
+  animator_.animate(generation, start, duration, std::move(frame), [this, shared] {
     unfinished_ = nullptr;
     (*shared)();
   });
@@ -67,7 +68,7 @@ void Morph::open_popover(const Rect& placed) {
   if (reduce_motion()) {
     platform_.show(popover);
     platform_.focus(popover);
-    run(no_delay, scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(popover, r); },
+    run(platform_.now(), scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(popover, r); },
         [this] { platform_.set_alpha(popover, 1); });
     return;
   }
@@ -81,7 +82,7 @@ void Morph::open_popover(const Rect& placed) {
   platform_.set_frame(popover, start);
   platform_.show(popover);
   platform_.focus(popover);
-  run(no_delay, ms,
+  run(platform_.now(), ms,
       [this, start, target](double r) {
         const double t = ease_out_cubic(r);
         platform_.set_frame(popover, lerp(start, target, t));
@@ -116,7 +117,7 @@ void Morph::expand(const std::optional<std::string>& page) {
       platform_.set_alpha(main_window, 0);
       platform_.show(main_window);
       platform_.focus(main_window);
-      run(no_delay, scaled(MorphTiming::fade),
+      run(platform_.now(), scaled(MorphTiming::fade),
           [this](double r) {
             platform_.set_alpha(main_window, r);
             platform_.set_alpha(popover, 1 - r);
@@ -132,13 +133,14 @@ void Morph::expand(const std::optional<std::string>& page) {
     }
 
     const auto ms = scaled(MorphTiming::expand);
-    emit_morph(main_window, "expand", main_frame.width, main_frame.height, ms);
+    // the lead counts from the event: showing the window below takes time of its own
+    const auto sent = emit_morph(main_window, "expand", main_frame.width, main_frame.height, ms);
     platform_.set_traffic_lights_hidden(main_window, true);
     platform_.set_frame(main_window, tray_frame);
     platform_.set_alpha(main_window, 0);
     platform_.show(main_window);
     platform_.focus(main_window);
-    run(MorphTiming::lead, ms,
+    run(sent + MorphTiming::lead, ms,
         [this, main_frame, tray_frame](double r) {
           const Rect c = lerp(tray_frame, main_frame, ease_in_out_cubic(r));
           platform_.set_frame(main_window, c);
@@ -171,7 +173,7 @@ void Morph::expand(const std::optional<std::string>& page) {
   platform_.unminimize(main_window);
   platform_.show(main_window);
   platform_.focus(main_window);
-  run(no_delay, scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(main_window, r); },
+  run(platform_.now(), scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(main_window, r); },
       [this] { platform_.set_alpha(main_window, 1); });
 }
 
@@ -198,7 +200,7 @@ void Morph::collapse() {
   const Rect main_frame = *m;
 
   if (!target || reduce_motion()) {
-    run(no_delay, scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(main_window, 1 - r); },
+    run(platform_.now(), scaled(MorphTiming::fade), [this](double r) { platform_.set_alpha(main_window, 1 - r); },
         [this] {
           platform_.set_alpha(main_window, 0);
           platform_.hide(main_window);
@@ -210,9 +212,9 @@ void Morph::collapse() {
 
   const Rect aim = *target;
   const auto ms = scaled(MorphTiming::collapse);
-  emit_morph(main_window, "collapse", main_frame.width, main_frame.height, ms);
+  const auto sent = emit_morph(main_window, "collapse", main_frame.width, main_frame.height, ms);
   platform_.set_traffic_lights_hidden(main_window, true);
-  run(MorphTiming::lead, ms,
+  run(sent + MorphTiming::lead, ms,
       [this, main_frame, aim](double r) {
         platform_.set_frame(main_window, lerp(main_frame, aim, ease_in_out_cubic(r)));
         // the window fades only in the last 55 % of the time

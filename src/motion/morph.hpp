@@ -36,14 +36,17 @@ class Morph {
   std::chrono::milliseconds scaled(std::chrono::milliseconds duration) const;
 
  private:
-  // Starts an animation. One still running is first brought to its end state, so a
-  // window is never left half faded or half moved when a newer animation takes over.
-  void run(std::chrono::milliseconds delay, std::chrono::milliseconds duration, Animator::FrameStep frame,
+  // Starts an animation whose plan begins at `start`. One still running is first brought
+  // to its end state, so a window is never left half faded or half moved when a newer
+  // animation takes over.
+  void run(MonoClock::time_point start, std::chrono::milliseconds duration, Animator::FrameStep frame,
            Animator::FinalStep final);
   void settle();
 
-  void emit_morph(WindowLabel window, std::string_view kind, double width, double height,
-                  std::chrono::milliseconds ms);
+  // Sends the morph event; answers when it was sent, which the lead before the first frame
+  // counts from.
+  MonoClock::time_point emit_morph(WindowLabel window, std::string_view kind, double width, double height,
+                                   std::chrono::milliseconds ms);
   void emit_morph_end(WindowLabel window);
 
   Platform& platform_;

@@ -68,6 +68,7 @@ class FakePlatform : public Platform {
   bool fail_tray = false;
   bool fail_spawn = false;
   bool fail_open = false;
+  std::chrono::milliseconds show_takes{0};  // virtual time a window takes to show
 
   FakeWindow& window(WindowLabel label) { return windows[label]; }
 
@@ -192,7 +193,10 @@ class FakePlatform : public Platform {
     return true;
   }
   bool has_window(WindowLabel label) const override { return windows.contains(label); }
-  void show(WindowLabel label) override { op(label, "show", [](FakeWindow& w) { w.visible = true; }); }
+  void show(WindowLabel label) override {
+    op(label, "show", [](FakeWindow& w) { w.visible = true; });
+    if (show_takes.count() > 0) advance(show_takes);
+  }
   void hide(WindowLabel label) override {
     op(label, "hide", [](FakeWindow& w) {
       w.visible = false;

@@ -112,6 +112,23 @@ TEST_F(MorphTest, ExpandGrowsTheMainWindowOutOfThePopover) {
   EXPECT_FALSE(app.shell().busy);
 }
 
+TEST_F(MorphTest, ExpandCountsItsLeadFromTheMorphEvent) {
+  popover_up();
+  // mapping the main window keeps the main thread busy for a while after the event
+  fake.show_takes = 16ms;
+  app.morph().expand(std::nullopt);
+  fake.finish();
+  ASSERT_EQ(fake.emitted.size(), 2u);
+  const auto sent = fake.emitted[0].at;
+  const auto& alphas = fake.alphas[WindowLabel::main];
+  const auto first = std::find_if(alphas.begin(), alphas.end(), [](const auto& a) { return a.second > 0; });
+  ASSERT_NE(first, alphas.end());
+  EXPECT_GE(since(sent, first->first), 34ms);
+  EXPECT_LE(since(sent, first->first), 34ms + Animator::tick);
+  EXPECT_EQ(since(sent, fake.emitted[1].at), 34ms + 420ms);
+  EXPECT_EQ(fake.window(WindowLabel::main).frame, main_frame);
+}
+
 TEST_F(MorphTest, ExpandFramesFollowTheClockNotTheFrameCount) {
   popover_up();
   app.morph().expand(std::nullopt);
