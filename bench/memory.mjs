@@ -10,8 +10,11 @@
 // the sawtooth of the collections does not decide it: the line's rise from minute 5 to the
 // end, as a share of its value at minute 5, and the same per hour in MiB.
 //
-//   node bench/memory.mjs [--long] [--out build/memory.csv]
+//   node bench/memory.mjs [--long] [--bare] [--out build/memory.csv]
 //
+// `--bare` runs the same series over the bare program's two views with its ticking page
+// (`bare-webkit --two --tick`) in place of the app: what WebKitGTK's own process does over
+// the same time with the least live page.
 // `--out` writes every sample as CSV (minute, PSS and USS of the tree and of the web process
 // in KiB, script heap in KiB) as it is taken, so a long run can be read while it goes on.
 import { appendFileSync, writeFileSync } from 'node:fs';
@@ -32,6 +35,7 @@ import {
 
 const args = process.argv.slice(2);
 const long = args.includes('--long');
+const bareSeries = args.includes('--bare');
 const outAt = args.indexOf('--out');
 const out = outAt >= 0 ? args[outAt + 1] : null;
 const minutes = envCount('ZU_BENCH_MEMORY_MIN', long ? 60 : 30);
@@ -93,7 +97,8 @@ async function bareAtOneMinute(desktop) {
 
 async function appSeries(desktop) {
   return withSession(desktop, async (session) => {
-    const proc = startInSession(session, app, [], { env: { ZU_BENCH: '1', JSC_logGC: '1' }, Process: Proc });
+    const [command, argv] = bareSeries ? [bare, ['--two', '--tick']] : [app, []];
+    const proc = startInSession(session, command, argv, { env: { ZU_BENCH: '1', JSC_logGC: '1' }, Process: Proc });
     const heap = followHeap(proc);
     const start = Date.now();
     await proc.mark('paint main');
@@ -101,7 +106,7 @@ async function appSeries(desktop) {
     const samples = [];
     for (let i = 1; i * everyS <= minutes * 60; i++) {
       await sleep(Math.max(0, start + i * everyS * 1000 - Date.now()));
-      if (!proc.running) throw new Error(`zu-rozi exited: ${JSON.stringify(proc.exit)}\n${proc.stderr}`);
+      if (!proc.running) throw new Error(`${bareSeries ? 'bare-webkit' : 'zu-rozi'} exited: ${JSON.stringify(proc.exit)}\n${proc.stderr}`);
       const memory = treeMemory(proc.pid);
       const web = webOf(memory);
       const sample = {
@@ -153,16 +158,17 @@ async function main() {
     );
     const mib = (kib) => `${fmt(kib / 1024, 1)} MiB`;
     const span = `${fmt(fitFromMin, 0)} → ${fmt(last.minute, 0)} min`;
-    printTable(`memory, main window on the Overview, ${minutes} min`, [
+    const shown = bareSeries ? 'bare --two --tick' : 'Overview shown';
+    printTable(`memory, ${bareSeries ? 'the bare program ticking' : 'main window on the Overview'}, ${minutes} min`, [
       {
-        measure: 'PSS (process tree), Overview shown, at 1 min',
+        measure: `PSS (process tree), ${shown}, at 1 min`,
         app: mib(first.pss),
         baseline: mib(b.pss),
         ratio: fmt(first.pss / b.pss, 2),
         goal: '',
       },
       {
-        measure: `PSS (process tree), Overview shown, at ${fmt(last.minute, 0)} min`,
+        measure: `PSS (process tree), ${shown}, at ${fmt(last.minute, 0)} min`,
         app: mib(last.pss),
         baseline: mib(b.pss),
         ratio: fmt(last.pss / b.pss, 2),
