@@ -35,7 +35,6 @@ import {
 
 const args = process.argv.slice(2);
 const long = args.includes('--long');
-const bareSeries = args.includes('--bare');
 const outAt = args.indexOf('--out');
 const out = outAt >= 0 ? args[outAt + 1] : null;
 const minutes = envCount('ZU_BENCH_MEMORY_MIN', long ? 60 : 30);
@@ -45,6 +44,10 @@ const goalGrowth = 5; // %, from minute 5 to the end
 
 const app = binary('zu-rozi');
 const bare = binary('bare-webkit');
+// what the series runs: the app on its Overview, or with `--bare` the bare program ticking
+const series = args.includes('--bare')
+  ? { command: bare, argv: ['--two', '--tick'], name: 'bare-webkit', shown: 'bare --two --tick', title: 'the bare program ticking' }
+  : { command: app, argv: [], name: 'zu-rozi', shown: 'Overview shown', title: 'main window on the Overview' };
 
 /** The script heap after each collection, from JavaScriptCore's GC log on stderr. */
 function followHeap(proc) {
@@ -97,8 +100,7 @@ async function bareAtOneMinute(desktop) {
 
 async function appSeries(desktop) {
   return withSession(desktop, async (session) => {
-    const [command, argv] = bareSeries ? [bare, ['--two', '--tick']] : [app, []];
-    const proc = startInSession(session, command, argv, { env: { ZU_BENCH: '1', JSC_logGC: '1' }, Process: Proc });
+    const proc = startInSession(session, series.command, series.argv, { env: { ZU_BENCH: '1', JSC_logGC: '1' }, Process: Proc });
     const heap = followHeap(proc);
     const start = Date.now();
     await proc.mark('paint main');
@@ -106,7 +108,7 @@ async function appSeries(desktop) {
     const samples = [];
     for (let i = 1; i * everyS <= minutes * 60; i++) {
       await sleep(Math.max(0, start + i * everyS * 1000 - Date.now()));
-      if (!proc.running) throw new Error(`${bareSeries ? 'bare-webkit' : 'zu-rozi'} exited: ${JSON.stringify(proc.exit)}\n${proc.stderr}`);
+      if (!proc.running) throw new Error(`${series.name} exited: ${JSON.stringify(proc.exit)}\n${proc.stderr}`);
       const memory = treeMemory(proc.pid);
       const web = webOf(memory);
       const sample = {
@@ -158,17 +160,16 @@ async function main() {
     );
     const mib = (kib) => `${fmt(kib / 1024, 1)} MiB`;
     const span = `${fmt(fitFromMin, 0)} → ${fmt(last.minute, 0)} min`;
-    const shown = bareSeries ? 'bare --two --tick' : 'Overview shown';
-    printTable(`memory, ${bareSeries ? 'the bare program ticking' : 'main window on the Overview'}, ${minutes} min`, [
+    printTable(`memory, ${series.title}, ${minutes} min`, [
       {
-        measure: `PSS (process tree), ${shown}, at 1 min`,
+        measure: `PSS (process tree), ${series.shown}, at 1 min`,
         app: mib(first.pss),
         baseline: mib(b.pss),
         ratio: fmt(first.pss / b.pss, 2),
         goal: '',
       },
       {
-        measure: `PSS (process tree), ${shown}, at ${fmt(last.minute, 0)} min`,
+        measure: `PSS (process tree), ${series.shown}, at ${fmt(last.minute, 0)} min`,
         app: mib(last.pss),
         baseline: mib(b.pss),
         ratio: fmt(last.pss / b.pss, 2),
