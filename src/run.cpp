@@ -102,6 +102,7 @@ int run(int argc, char** argv) {
   config.state_path = options.data_dir + "/state.json";
   config.autostart = autostart_places(argc > 0 ? argv[0] : "zu-rozi");
   config.summary_path = std::string(g_get_user_state_dir()) + "/zu-rozi/daily-summary";
+  config.current_desktop = env_text("XDG_CURRENT_DESKTOP");
   App app(platform, std::move(config));
   return platform.run(app);
 }

@@ -59,8 +59,14 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
   if (!platform_.create_window(tray_spec, error)) return false;
   platform_.style_popover();
 
-  if (!platform_.create_tray(tray_menu(), error)) return false;
+  if (!platform_.create_tray(tray_menu(primary_click_opens_menu(config_.current_desktop)), error)) return false;
   if (auto rect = platform_.tray_rect()) shell_.tray_rect.set(rect);
+  // started with no window: once a tray host has had its time to come, someone must see it
+  started_unseen_ = !flags.main_visible && !flags.compact;
+  if (started_unseen_)
+    platform_.post_after(tray_host_grace, [self = std::weak_ptr(self_)] {
+      if (const auto app = self.lock()) (*app)->check_tray_host();
+    });
 
   // Opening at once would resize the popover while its page still loads, which stalls
   // every frame of the animation: it opens as soon as its page has painted instead.
@@ -80,6 +86,8 @@ void App::on_close_requested(WindowLabel window) {
   if (window != WindowLabel::main) return;
   if (prefs_ && !prefs_->keep_running_when_closed)
     platform_.quit(0);
+  else if (!platform_.tray_hosted())
+    platform_.minimize(WindowLabel::main);  // no tray would bring it back: it waits minimised
   else
     morph_.collapse();
 }

@@ -30,7 +30,16 @@ struct AppConfig {
   std::string state_path;  // where the node model is kept; none: only in the pages
   AutostartPlaces autostart;  // the entries that start the app at login
   std::string summary_path;   // where the day of the last earnings summary is kept
+  std::string current_desktop;  // the desktops the session names (XDG_CURRENT_DESKTOP)
 };
+
+// How long after the start a tray host may still come (a panel that starts after the app
+// at login) before the app takes it that there is none.
+inline constexpr std::chrono::seconds tray_host_grace{5};
+
+// GNOME's notifier host opens an item's menu on a left click and reports only a double
+// click to the item: there the popover is the menu's first entry.
+bool primary_click_opens_menu(std::string_view current_desktop);
 
 // The preferences the shell carries out, as the main window's page hands them over.
 struct Preferences {
@@ -56,7 +65,8 @@ class App final : public DesktopEvents {
   // A message from a page's bridge (JSON text), checked and carried out.
   Reply page_message(std::string_view text);
 
-  static std::vector<MenuItem> tray_menu();
+  // The tray's menu; `compact_first` puts the popover's entry first (see primary_click_opens_menu).
+  static std::vector<MenuItem> tray_menu(bool compact_first = false);
   void show_popover();
 
   // DesktopEvents
@@ -90,9 +100,12 @@ class App final : public DesktopEvents {
   bool autostart_failed_ = false;     // said once on stderr until a change succeeds
   std::string summary_day_;           // the day the last earnings summary went out
   unsigned summary_timer_ = 0;        // the one recheck that is live
+  bool started_unseen_ = false;       // started without a window: the tray must show it runs
   // timers hold this weakly: one that comes due after the app has gone does nothing
   std::shared_ptr<App*> self_ = std::make_shared<App*>(this);
 
+  // Started without a window: when no tray shows the icon, says the app runs and where it is.
+  void check_tray_host();
   // What every page runs first from its next load on.
   void refresh_startup_script();
   // Preferences (preferences.cpp): carried out as a page hands them over; false with

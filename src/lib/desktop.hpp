@@ -135,6 +135,7 @@ class Platform {
   virtual void show(WindowLabel label) = 0;
   virtual void hide(WindowLabel label) = 0;
   virtual void focus(WindowLabel label) = 0;
+  virtual void minimize(WindowLabel label) = 0;
   virtual void unminimize(WindowLabel label) = 0;
   virtual std::optional<bool> visible(WindowLabel label) = 0;
   virtual std::optional<bool> minimized(WindowLabel label) = 0;
@@ -170,6 +171,9 @@ class Platform {
   // Tray icon and its menu.
   virtual bool create_tray(const std::vector<MenuItem>& menu, std::string* error) = 0;
   virtual bool has_tray() const = 0;
+  // Whether a tray shows the icon now: a notifier host took the item, or a system tray
+  // embedded it. Without one the icon exists but nobody sees it.
+  virtual bool tray_hosted() = 0;
   virtual void set_tray_tooltip(const std::string& text) = 0;
   virtual std::optional<TrayRect> tray_rect() = 0;
 

@@ -50,6 +50,7 @@ void App::send_summary(const std::string& amount) {
 
 void App::on_notification(std::string_view action) {
   if (action == "earnings") morph_.expand("earnings");
+  if (action == "open") morph_.expand(std::nullopt);
 }
 
 }  // namespace zu

@@ -1,8 +1,12 @@
 // The tray icon: its menu, what a click does, and bringing up the popover.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 
 #include "lib/app.hpp"
 #include "lib/placement.hpp"
+#include "product.hpp"
 
 namespace zu {
 namespace {
@@ -14,7 +18,22 @@ MenuItem separator() { return {MenuItem::Kind::separator, {}, {}, {}}; }
 
 }  // namespace
 
-std::vector<MenuItem> App::tray_menu() {
+bool primary_click_opens_menu(std::string_view current_desktop) {
+  // a colon-separated list, most specific first ("ubuntu:GNOME"); names are case-blind
+  while (!current_desktop.empty()) {
+    const auto end = current_desktop.find(':');
+    const std::string_view name = current_desktop.substr(0, end);
+    const bool gnome = name.size() == 5 && std::equal(name.begin(), name.end(), "GNOME", [](char a, char b) {
+                         return std::toupper(static_cast<unsigned char>(a)) == b;
+                       });
+    if (gnome) return true;
+    if (end == std::string_view::npos) break;
+    current_desktop.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+std::vector<MenuItem> App::tray_menu(bool compact_first) {
   MenuItem states{MenuItem::Kind::submenu, {}, "Sample state (design preview)", {}};
   const std::pair<const char*, const char*> sample_states[] = {
       {"firstrun", "First run"},       {"starting", "Starting"},
@@ -24,8 +43,10 @@ std::vector<MenuItem> App::tray_menu() {
       {"offline", "Error: offline"},   {"update", "Toggle: update available"},
   };
   for (const auto& [id, label] : sample_states) states.children.push_back(item(std::string("state:") + id, label));
-  return {item("open", "Open ZU Rozi"), item("compact", "Show compact view"), separator(), std::move(states),
-          separator(), item("quit", "Quit ZU Rozi")};
+  MenuItem open = item("open", "Open ZU Rozi");
+  MenuItem compact = item("compact", "Show compact view");
+  if (compact_first) std::swap(open, compact);
+  return {std::move(open), std::move(compact), separator(), std::move(states), separator(), item("quit", "Quit ZU Rozi")};
 }
 
 void App::on_menu(std::string_view id) {
@@ -52,6 +73,17 @@ void App::on_tray_event(const TrayEvent& event) {
   // the click that took the focus away from the popover must not bring it back
   const auto blurred = shell_.last_blur_hide.get();
   if (!blurred || platform_.now() - *blurred >= reopen_guard) show_popover();
+}
+
+void App::check_tray_host() {
+  if (!started_unseen_ || platform_.tray_hosted()) return;
+  started_unseen_ = false;
+  // The icon has nowhere to show: the main window waits minimised where the desktop lists
+  // running apps, and one notification says so.
+  platform_.show(WindowLabel::main);
+  platform_.minimize(WindowLabel::main);
+  platform_.notify({std::string(product_name) + " is running",
+                    "This desktop has no tray for its icon. Find it among your open windows.", "open"});
 }
 
 void App::show_popover() {

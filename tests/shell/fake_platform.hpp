@@ -66,6 +66,7 @@ class FakePlatform : public Platform {
   std::vector<WindowSpec> created;
   std::string fail_window;  // label of a window that cannot be created
   bool fail_tray = false;
+  bool tray_host = true;  // a panel shows the icon
   bool fail_spawn = false;
   bool fail_open = false;
   std::chrono::milliseconds show_takes{0};  // virtual time a window takes to show
@@ -204,6 +205,7 @@ class FakePlatform : public Platform {
     });
   }
   void focus(WindowLabel label) override { op(label, "focus", [](FakeWindow& w) { w.focused = true; }); }
+  void minimize(WindowLabel label) override { op(label, "minimize", [](FakeWindow& w) { w.minimized = true; }); }
   void unminimize(WindowLabel label) override { op(label, "unminimize", [](FakeWindow& w) { w.minimized = false; }); }
   std::optional<bool> visible(WindowLabel label) override {
     if (!windows.contains(label)) return std::nullopt;
@@ -272,6 +274,7 @@ class FakePlatform : public Platform {
     return true;
   }
   bool has_tray() const override { return tray; }
+  bool tray_hosted() override { return tray && tray_host; }
   void set_tray_tooltip(const std::string& text) override { tooltip = text; }
   std::optional<TrayRect> tray_rect() override { return reported_tray_rect; }
 

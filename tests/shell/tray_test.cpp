@@ -134,5 +134,103 @@ TEST_F(Tray, WithoutAFrameThePopoverIsJustShown) {
   EXPECT_TRUE(fake.emitted.empty());
 }
 
+
+struct DesktopCase {
+  const char* current_desktop;
+  bool opens_menu;
+};
+
+class MenuOrder : public testing::TestWithParam<DesktopCase> {};
+
+TEST_P(MenuOrder, WhereALeftClickOpensTheMenuThePopoverIsItsFirstEntry) {
+  const auto& [desktop, opens_menu] = GetParam();
+  EXPECT_EQ(primary_click_opens_menu(desktop), opens_menu) << desktop;
+  const auto menu = App::tray_menu(primary_click_opens_menu(desktop));
+  ASSERT_EQ(menu.size(), 6u);
+  EXPECT_EQ(menu[0].id, opens_menu ? "compact" : "open") << desktop;
+  EXPECT_EQ(menu[1].id, opens_menu ? "open" : "compact") << desktop;
+  EXPECT_EQ(menu[5].id, "quit");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MenuOrder,
+                         testing::Values(DesktopCase{"GNOME", true}, DesktopCase{"ubuntu:GNOME", true},
+                                         DesktopCase{"GNOME-Classic:GNOME", true}, DesktopCase{"gnome", true},
+                                         DesktopCase{"KDE", false}, DesktopCase{"XFCE", false},
+                                         DesktopCase{"X-Cinnamon", false}, DesktopCase{"GNOME-Flashback", false},
+                                         DesktopCase{"GNOMEX", false}, DesktopCase{"", false},
+                                         DesktopCase{":", false}));
+
+// Started in the tray, on a desktop where no tray shows the icon: the app must not run unseen.
+class WithoutATrayHost : public Tray {
+ protected:
+  void start_hidden(bool host) {
+    fake.tray_host = host;
+    start({.main_visible = false});
+  }
+  const FakeWindow& main() { return fake.window(WindowLabel::main); }
+};
+
+TEST_F(WithoutATrayHost, AfterTheGraceTheMainWindowWaitsMinimisedAndOneNotificationSaysSo) {
+  start_hidden(false);
+  fake.run_for(tray_host_grace - 100ms, 100ms);
+  EXPECT_FALSE(main().visible) << "a panel may still come within the grace";
+  EXPECT_TRUE(fake.notifications.empty());
+  fake.run_for(200ms, 100ms);
+  EXPECT_TRUE(main().visible);
+  EXPECT_TRUE(main().minimized);
+  ASSERT_EQ(fake.notifications.size(), 1u);
+  EXPECT_EQ(fake.notifications[0].title, "ZU Rozi is running");
+  EXPECT_EQ(fake.notifications[0].action, "open");
+  fake.run_for(60s, 1s);
+  EXPECT_EQ(fake.notifications.size(), 1u) << "said once";
+
+  app.on_notification("open");
+  fake.finish();
+  EXPECT_TRUE(main().visible);
+  EXPECT_FALSE(main().minimized);
+}
+
+TEST_F(WithoutATrayHost, NothingHappensWhereATrayShowsTheIconOrAWindowShows) {
+  start_hidden(true);
+  fake.run_for(tray_host_grace + 1s, 100ms);
+  EXPECT_FALSE(main().visible);
+  EXPECT_TRUE(fake.notifications.empty());
+}
+
+TEST_F(WithoutATrayHost, APanelThatComesWithinTheGraceIsEnough) {
+  start_hidden(false);
+  fake.run_for(2s, 100ms);
+  fake.tray_host = true;
+  fake.run_for(tray_host_grace, 100ms);
+  EXPECT_FALSE(main().visible);
+  EXPECT_TRUE(fake.notifications.empty());
+}
+
+TEST_F(WithoutATrayHost, AStartWithTheWindowShownNeedsNoNotification) {
+  fake.tray_host = false;
+  start();
+  fake.run_for(tray_host_grace + 1s, 100ms);
+  EXPECT_TRUE(fake.notifications.empty());
+  EXPECT_FALSE(main().minimized);
+}
+
+TEST_F(WithoutATrayHost, ClosingTheMainWindowMinimisesItInsteadOfHidingIt) {
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host ? "with a tray host" : "without one");
+    FakePlatform desk;
+    desk.monitors = fake.monitors;
+    desk.tray_host = host;
+    App other{desk, AppConfig{"zu://app", wallet, {}, {}}};
+    std::string error;
+    ASSERT_TRUE(other.setup({}, &error)) << error;
+    desk.finish();
+    other.on_close_requested(WindowLabel::main);
+    desk.finish();
+    EXPECT_EQ(desk.window(WindowLabel::main).visible, !host);
+    EXPECT_EQ(desk.window(WindowLabel::main).minimized, !host);
+    EXPECT_FALSE(desk.quit_status.has_value());
+  }
+}
+
 }  // namespace
 }  // namespace zu::test

@@ -85,6 +85,7 @@ class GtkPlatform final : public Platform {
   void show(WindowLabel label) override;
   void hide(WindowLabel label) override;
   void focus(WindowLabel label) override;
+  void minimize(WindowLabel label) override;
   void unminimize(WindowLabel label) override;
   std::optional<bool> visible(WindowLabel label) override;
   std::optional<bool> minimized(WindowLabel label) override;
@@ -105,6 +106,7 @@ class GtkPlatform final : public Platform {
 
   bool create_tray(const std::vector<MenuItem>& menu, std::string* error) override;
   bool has_tray() const override;
+  bool tray_hosted() override;
   void set_tray_tooltip(const std::string& text) override;
   std::optional<TrayRect> tray_rect() override;
 

@@ -43,13 +43,18 @@ GVariant* mark_pixmap(const Mark& mark) {
 }
 
 // The mark as a symbolic icon in a theme folder of our own, for hosts that draw by name.
+// Hosts recolour it to their panel's text colour: GNOME as any symbolic icon, KDE through
+// the colour-scheme style sheet; the others draw it in the tray mark's own colour.
 std::string write_symbolic_icon(const std::string& cache_dir, std::string_view path) {
   const std::string theme = cache_dir + "/icons";
   const std::string folder = theme + "/hicolor/scalable/apps";
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return {};
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%06x", tray_mark_rgb);
   std::ofstream(folder + "/" + symbolic_name + ".svg")
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30.001 32\" width=\"16\" height=\"16\">"
-      << "<path fill=\"#bebebe\" d=\"" << path << "\"/></svg>\n";
+      << "<style id=\"current-color-scheme\" type=\"text/css\">.ColorScheme-Text{color:" << colour << "}</style>"
+      << "<path class=\"ColorScheme-Text\" fill=\"currentColor\" d=\"" << path << "\"/></svg>\n";
   return theme;
 }
 
@@ -233,6 +238,11 @@ bool GtkPlatform::create_status_icon(std::string* error) {
 }
 
 bool GtkPlatform::has_tray() const { return notifier_item_ || status_icon_; }
+
+bool GtkPlatform::tray_hosted() {
+  if (notifier_item_ && tray_hosted_) return true;
+  return status_icon_ && gtk_status_icon_get_visible(status_icon_.get()) && gtk_status_icon_is_embedded(status_icon_.get());
+}
 
 void GtkPlatform::set_tray_tooltip(const std::string& text) {
   tooltip_ = text;

@@ -255,6 +255,11 @@ void GtkPlatform::focus(WindowLabel label) {
   if (view && w->stack && gtk_stack_get_visible_child(w->stack) == view) gtk_widget_grab_focus(view);
 }
 
+void GtkPlatform::minimize(WindowLabel label) {
+  assert_main_thread();
+  if (auto* w = find(label)) gtk_window_iconify(w->window);
+}
+
 void GtkPlatform::unminimize(WindowLabel label) {
   assert_main_thread();
   if (auto* w = find(label)) gtk_window_deiconify(w->window);

@@ -73,11 +73,9 @@ cairo_surface_t* draw_tray_mark(const Mark& mark) {
   cairo_t* cr = cairo_create(surface);
   const double scale = mark_box / std::max(mark.width, mark.height);
   centred_mark(cr, mark, tray_icon_size, scale);
-  cairo_set_source_rgba(cr, 1, 1, 1, 1);
-  cairo_fill_preserve(cr);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.85);
-  cairo_set_line_width(cr, 1.2 / scale);
-  cairo_stroke(cr);
+  cairo_set_source_rgb(cr, (tray_mark_rgb >> 16) / 255.0, ((tray_mark_rgb >> 8) & 0xff) / 255.0,
+                       (tray_mark_rgb & 0xff) / 255.0);
+  cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   return surface;
