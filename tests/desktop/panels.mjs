@@ -23,6 +23,8 @@ import {
   x,
 } from './harness.mjs';
 import { WaylandPointer } from './wayland_pointer.mjs';
+import { mateHosts } from './mate.mjs';
+import { plasmaHosts } from './plasma.mjs';
 
 export const panelSize = 30;
 /** The colour sway paints behind everything, so that whatever else shows stands out. */
@@ -53,6 +55,67 @@ function commonest(shot) {
   }
   const [key] = [...counts].reduce((best, entry) => (entry[1] > best[1] ? entry : best));
   return [key >> 16, (key >> 8) & 0xff, key & 0xff];
+}
+
+/** The part of a capture inside `rect` (screen offsets), as a capture of its own. */
+function cropped(shot, rect) {
+  const left = Math.max(shot.x, Math.round(rect.x));
+  const top = Math.max(shot.y, Math.round(rect.y));
+  const right = Math.min(shot.x + shot.width, Math.round(rect.x + rect.width));
+  const bottom = Math.min(shot.y + shot.height, Math.round(rect.y + rect.height));
+  if (right <= left || bottom <= top) throw new Error(`${describe(rect)} is not inside the capture ${describe(shot)}`);
+  const rgb = Buffer.alloc((right - left) * (bottom - top) * 3);
+  for (let py = top; py < bottom; py++) {
+    const from = ((py - shot.y) * shot.width + (left - shot.x)) * 3;
+    shot.rgb.copy(rgb, (py - top) * (right - left) * 3, from, from + (right - left) * 3);
+  }
+  return image({ x: left, y: top, width: right - left, height: bottom - top }, rgb);
+}
+
+/** WCAG's relative luminance of an sRGB colour. */
+function luminance(rgb) {
+  const [r, g, b] = rgb.map((c) => {
+    const v = c / 255;
+    return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+/** WCAG's contrast ratio of two colours, 1 to 21. */
+export function contrastRatio(a, b) {
+  const [lighter, darker] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+/**
+ * The colours of a tray icon as a host drew it: `bar`, the commonest colour of the bar's
+ * rectangle, and `icon`, the commonest colour among the pixels of the icon's rectangle that
+ * differ from the bar's by more than 16 on some channel (its fill, not the anti-aliased edge
+ * between the two), or null when it shows none.
+ */
+export function iconColours(shot, iconRect, panelRect) {
+  const bar = commonest(cropped(shot, panelRect));
+  const area = cropped(shot, iconRect);
+  const counts = new Map();
+  for (let i = 0; i < area.rgb.length; i += 3) {
+    const rgb = [area.rgb[i], area.rgb[i + 1], area.rgb[i + 2]];
+    if (near(rgb, bar, 16)) continue;
+    const key = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+    counts.set(key, (counts.get(key) ?? 0) + 1);
+  }
+  if (!counts.size) return { bar, icon: null };
+  const [key] = [...counts].reduce((best, entry) => (entry[1] > best[1] ? entry : best));
+  return { bar, icon: [key >> 16, (key >> 8) & 0xff, key & 0xff] };
+}
+
+/**
+ * The contrast ratio (WCAG) of a tray icon against its bar in a capture: of the icon's most
+ * common colour apart from the bar's to the bar's commonest colour (see iconColours); 1 when
+ * the icon shows nothing but the bar's colour.
+ */
+export function iconContrast(shot, iconRect, panelRect) {
+  const { bar, icon } = iconColours(shot, iconRect, panelRect);
+  return icon ? contrastRatio(icon, bar) : 1;
 }
 
 /**
@@ -392,7 +455,13 @@ export const hosts = [
     protocol: 'StatusNotifierItem',
     open: (desktop, edge) => openSway(edge),
   },
+  ...mateHosts,
+  ...plasmaHosts,
 ].map((host) => ({ open: (desktop, edge) => openX11(host, desktop, edge), ...host }));
+
+// what the hosts of their own modules (mate.mjs, plasma.mjs) build on; they use them only
+// once a host opens, as these modules import each other
+export { libexec, X11Panel, X11Screen };
 
 // ---- Wayland: a headless sway with swaybar ----
 
