@@ -105,7 +105,7 @@ export const mateHosts = [
     open: (desktop, edge) => openMate(desktop, edge, true),
   },
   {
-    name: 'mate-panel, notifier items off',
+    name: 'mate-panel-xembed',
     protocol: 'XEmbed',
     open: (desktop, edge) => openMate(desktop, edge, false),
   },

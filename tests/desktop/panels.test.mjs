@@ -35,8 +35,8 @@ async function appUp(on, app) {
 
 /**
  * The popover shows whole (360 wide, as tall as its page), lies inside the work area with
- * its panel-side edge 6 ± 1 px from the panel, and leaves the icon uncovered; answers what
- * was measured.
+ * its panel-side edge 6 ± 1 px from the panel, leaves the icon uncovered and lies across the
+ * icon's middle; answers what was measured.
  */
 function checkPlacement(edge, popover, panel, area, icon) {
   const inside =
@@ -53,6 +53,11 @@ function checkPlacement(edge, popover, panel, area, icon) {
   assert.ok(inside, `the popover lies inside the work area: ${measured}`);
   assert.ok(Math.abs(distance - gap) <= 1, `the popover's ${edge} edge is 6 ± 1 px from the panel: ${measured}`);
   assert.ok(!overlaps(popover, icon), `the popover leaves the icon uncovered: ${measured}`);
+  // centred on the icon, or shifted only as far as the work area's edge makes it: either way
+  // across the icon's middle, not wherever a host's wrong coordinates would put it
+  const middle = icon.x + icon.width / 2;
+  const across = popover.x <= middle && middle <= popover.x + popover.width;
+  assert.ok(across, `the popover lies across the icon's middle (x ${middle}): ${measured}`);
   return measured;
 }
 

@@ -158,7 +158,7 @@ async function openPlasmaX11(edge) {
 
 export const plasmaHosts = [
   {
-    name: 'plasma (X11)',
+    name: 'plasma-x11',
     protocol: 'StatusNotifierItem',
     open: (desktop, edge) => openPlasmaX11(edge),
   },
