@@ -1,0 +1,625 @@
+// GNOME Shell 43 as a desktop for the suite: a headless gnome-shell (Wayland, one virtual
+// monitor, XWayland for X clients such as the app) in a fresh session, with the AppIndicator
+// extension as its tray host (StatusNotifierItems, and XEmbed icons as "legacy" ones) or, with
+// `appindicator: false`, stock GNOME, which has no tray at all.
+//
+// What it takes to run, as measured here (as root, in a container without systemd):
+// - gnome-shell wants a system bus: it gets a private one (no services, so that every look-up
+//   of UPower, logind, PolicyKit… fails at once), and runs in a private mount namespace with
+//   tmpfs over /run/systemd and /run/dbus, so that it sees no logind (its login manager looks
+//   for /run/systemd/seats) and no system bus but its own, whatever the machine has there.
+// - It uses the session's private bus, where the app's StatusNotifierItem then registers with
+//   the extension's watcher, and where the shell's notifications are served: org.freedesktop.
+//   Notifications is owned by a small helper of the shell's (a gjs program) that the bus would
+//   start on demand; a bus without service folders starts nothing, so it is started here.
+// - Settings come from a keyfile (GSETTINGS_BACKEND=keyfile, under the session's config
+//   folder): the extensions to enable, no animations (menus and windows show at once, so
+//   that the pictures are final), no hot corner (the pointer rests in the bar).
+// - org.gnome.Shell.Eval and the Screenshot interface answer only in "unsafe mode", which a
+//   small extension of the suite's own turns on (written into the session's data folder). It
+//   also carries the shell-side helpers that the suite calls through Eval: geometry of the
+//   top bar, the work area, windows and indicators, a virtual pointer for real clicks, the
+//   notifications. Turning unsafe mode on makes the shell notify about it, and as root it
+//   also notifies "Logged in as a privileged user": both are cleared once the shell is up,
+//   so that notifications() answers only what came after. Without GDM it would also warn,
+//   once per user, that the screen lock is off: its mark that it did is written beforehand.
+// - At login GNOME opens the overview; the extension keeps the session starting on the
+//   desktop instead (what a user who closes it sees).
+// - XWayland needs /tmp/.X11-unix with mode 1777. The app gets DISPLAY and XAUTHORITY of the
+//   shell's XWayland (the shell's own environment, read through Eval), and WAYLAND_DISPLAY:
+//   with it the app knows it is under a Wayland compositor that does not let it place windows.
+//   X clients of the suite's own (xwininfo, xdotool…) find the cookie as ~/.Xauthority of
+//   `screen.desktop.home`, so that the harness's X helpers work on this display too.
+// - Stopped with SIGTERM, the shell leaves its X lock files and sockets in /tmp behind: they
+//   are removed here.
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { inflateSync } from 'node:zlib';
+import { busCall, GroupProcess, launch, poll, screen, sleep, startInSession, startSession, stopSession } from './harness.mjs';
+
+export const title = 'ZU Rozi';
+const indicatorUuid = 'ubuntu-appindicators@ubuntu.com';
+const testsUuid = 'zu-desktop-tests@zu.io';
+const watcherName = 'org.kde.StatusNotifierWatcher';
+
+// ---- the shell side: an extension of the suite's own ----
+
+const testsExtension = `// Written by the desktop suite (tests/desktop/gnome.mjs) for its own session only.
+const { Clutter, GLib, Meta } = imports.gi;
+const Main = imports.ui.main;
+
+let pointer = null;
+let startup = 0;
+
+const rect = (r) => ({ x: r.x, y: r.y, width: r.width, height: r.height });
+
+function actorRect(actor) {
+  const [x, y] = actor.get_transformed_position();
+  const [width, height] = actor.get_transformed_size();
+  return { x: Math.round(x), y: Math.round(y), width: Math.round(width), height: Math.round(height) };
+}
+
+const shown = (actor) => actor.visible && actor.is_mapped() && actor.opacity > 0;
+
+const api = {
+  /** Once the session is up: what the suite needs to know of it, and a clean message tray. */
+  ready() {
+    if (Main.layoutManager._startingUp || !GLib.getenv('DISPLAY')) return false;
+    // the notices about unsafe mode and a privileged user, before anything else notified
+    for (const source of Main.messageTray.getSources()) source.destroy();
+    const monitor = Main.layoutManager.primaryMonitor;
+    return {
+      display: GLib.getenv('DISPLAY'),
+      xauthority: GLib.getenv('XAUTHORITY'),
+      wayland: GLib.getenv('WAYLAND_DISPLAY'),
+      monitor: rect(monitor),
+      scale: global.display.get_monitor_scale(Main.layoutManager.primaryIndex),
+      stage: { width: global.stage.width, height: global.stage.height },
+      overview: Main.overview.visible,
+    };
+  },
+
+  /** The top bar, while it shows. */
+  panel() {
+    const box = Main.layoutManager.panelBox;
+    return shown(box) ? actorRect(box) : null;
+  },
+
+  workArea() {
+    return rect(Main.layoutManager.getWorkAreaForMonitor(Main.layoutManager.primaryIndex));
+  },
+
+  /** Moves the virtual pointer to (x, y) and clicks \`count\` times there, or only moves (count 0). */
+  click(x, y, button, count) {
+    if (!pointer) {
+      const seat = Clutter.get_default_backend().get_default_seat();
+      pointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+    }
+    let time = GLib.get_monotonic_time();
+    pointer.notify_absolute_motion(time, x, y);
+    for (let i = 0; i < count; i++) {
+      pointer.notify_button((time += 20000), button, Clutter.ButtonState.PRESSED);
+      pointer.notify_button((time += 20000), button, Clutter.ButtonState.RELEASED);
+    }
+    return true;
+  },
+
+  /** The windows of a process as the window manager has them. */
+  windows(pid) {
+    return global.get_window_actors()
+      .filter((actor) => actor.meta_window.get_pid() === pid)
+      .map((actor) => {
+        const w = actor.meta_window;
+        return {
+          title: w.get_title(),
+          ...rect(w.get_frame_rect()),
+          decorated: w.decorated,
+          minimized: w.minimized,
+          shown: w.showing_on_its_workspace() && !w.minimized && actor.visible,
+          focused: w.has_focus(),
+          above: w.is_above(),
+          type: Object.keys(Meta.WindowType).find((key) => Meta.WindowType[key] === w.get_window_type()),
+          x11: w.get_client_type() === Meta.WindowClientType.X11,
+          description: w.get_description(),
+        };
+      });
+  },
+
+  /**
+   * The icons the indicator extension shows for a process in the top bar: its notifier items
+   * (their key names the item's bus name, which holds the pid) and its legacy XEmbed icons.
+   */
+  indicators(pid) {
+    const found = [];
+    for (const [key, actor] of Object.entries(Main.panel.statusArea)) {
+      if (!actor || !key.startsWith('appindicator-')) continue;
+      let protocol = null;
+      if (key.includes('StatusNotifierItem-' + pid + '-')) protocol = 'StatusNotifierItem';
+      else if (actor._icon && actor._icon.pid === pid) protocol = 'XEmbed';
+      if (protocol && shown(actor)) found.push({ key, protocol, ...actorRect(actor) });
+    }
+    return found;
+  },
+
+  /** Whether a menu of the top bar is open (the indicators' menus are). */
+  menuOpen() {
+    return Boolean(Main.panel.menuManager.activeMenu);
+  },
+
+  /** The notifications the message tray holds, with the one its banner shows marked. */
+  notifications() {
+    const banner = Main.messageTray._notification;
+    return Main.messageTray.getSources().flatMap((source) =>
+      source.notifications.map((n) => ({
+        source: source.title,
+        title: n.title,
+        body: n.bannerBodyText,
+        urgency: n.urgency,
+        banner: n === banner,
+      })));
+  },
+};
+
+/** Answers a value as hex of its JSON, which passes D-Bus and gdbus's printing unchanged. */
+api.encode = (value) => [...new TextEncoder().encode(JSON.stringify(value) ?? 'null')]
+  .map((byte) => byte.toString(16).padStart(2, '0')).join('');
+
+function init() {}
+
+function enable() {
+  global.context.unsafe_mode = true;
+  globalThis.zuTests = api;
+  // start on the desktop, not in the overview
+  if (Main.layoutManager._startingUp) {
+    Main.sessionMode.hasOverview = false;
+    startup = Main.layoutManager.connect('startup-complete', () => {
+      Main.sessionMode.hasOverview = true;
+      Main.layoutManager.disconnect(startup);
+      startup = 0;
+    });
+  }
+}
+
+function disable() {
+  global.context.unsafe_mode = false;
+  delete globalThis.zuTests;
+}
+`;
+
+const settingsKeyfile = (extensions) => `[org/gnome/shell]
+enabled-extensions=[${extensions.map((uuid) => `'${uuid}'`).join(', ')}]
+disable-user-extensions=false
+
+[org/gnome/desktop/interface]
+enable-animations=false
+enable-hot-corners=false
+`;
+
+// ---- talking to the shell ----
+
+/** A string as GVariant text, so that gdbus takes it as it is. */
+const variantString = (text) =>
+  `'${text.replace(/\\/g, '\\\\').replace(/'/g, "\\'").replace(/\n/g, '\\n')}'`;
+
+/** Runs JavaScript in the shell (org.gnome.Shell.Eval) and answers its value. */
+async function shellEval(session, code) {
+  const reply = await busCall(
+    session,
+    'org.gnome.Shell',
+    '/org/gnome/Shell',
+    'org.gnome.Shell.Eval',
+    variantString(`zuTests.encode(${code})`),
+  );
+  const ok = reply.match(/^\(true, '"([0-9a-f]*)"'\)\s*$/);
+  if (!ok) throw new Error(`the shell's Eval of ${code} answered ${reply.trim()}`);
+  return JSON.parse(Buffer.from(ok[1], 'hex').toString('utf8'));
+}
+
+/** The items a StatusNotifierWatcher has registered, as it names them; [] while there is none. */
+async function registeredItems(session) {
+  const get = 'org.freedesktop.DBus.Properties.Get';
+  try {
+    const items = 'RegisteredStatusNotifierItems';
+    const reply = await busCall(session, watcherName, '/StatusNotifierWatcher', get, watcherName, items);
+    return [...reply.matchAll(/'([^']+)'/g)].map((m) => m[1]);
+  } catch {
+    return [];
+  }
+}
+
+async function nameOwned(session, name) {
+  const dbus = ['org.freedesktop.DBus', '/org/freedesktop/DBus'];
+  return (await busCall(session, ...dbus, 'org.freedesktop.DBus.NameHasOwner', name)).includes('true');
+}
+
+/**
+ * Polls `check` like poll, but fails at once when `process` has exited (a crash is no "not
+ * yet"), with the end of what it wrote on stderr.
+ */
+async function pollWhile(process, check, { timeout = 15_000, interval = 100, message }) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    if (!process.running) {
+      const exit = JSON.stringify(process.exit);
+      throw new Error(`${process.command} exited (${exit}) while waiting for ${message}\n${process.stderr.slice(-3000)}`);
+    }
+    try {
+      const value = await check();
+      if (value) return value;
+      last = value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() >= deadline) {
+      const seen = last instanceof Error ? last.message : JSON.stringify(last);
+      throw new Error(`timed out after ${timeout} ms waiting for ${message} (last seen: ${seen})`);
+    }
+    await sleep(interval);
+  }
+}
+
+// ---- pictures: the Screenshot interface writes PNG files ----
+
+/** Decodes an 8-bit, non-interlaced RGB or RGBA PNG (what the shell writes) into RGB. */
+export function decodePng(png) {
+  let offset = 8;
+  let header;
+  const data = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('latin1', offset + 4, offset + 8);
+    const body = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9], interlace: body[12] };
+    } else if (type === 'IDAT') data.push(body);
+    else if (type === 'IEND') break;
+    offset += 12 + length;
+  }
+  const channels = { 2: 3, 6: 4 }[header?.colour];
+  if (!channels || header.depth !== 8 || header.interlace) throw new Error(`a PNG this decoder does not read: ${JSON.stringify(header)}`);
+  const { width, height } = header;
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let row = 0; row < height; row++) {
+    const filter = raw[row * (stride + 1)];
+    const line = raw.subarray(row * (stride + 1) + 1, (row + 1) * (stride + 1));
+    const at = row * stride;
+    for (let i = 0; i < stride; i++) {
+      const left = i >= channels ? rows[at + i - channels] : 0;
+      const up = row ? rows[at - stride + i] : 0;
+      const corner = row && i >= channels ? rows[at - stride + i - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      rows[at + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  if (channels === 3) return { width, height, rgb: rows };
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let p = 0, q = 0; p < rows.length; p += 4, q += 3) {
+    rgb[q] = rows[p];
+    rgb[q + 1] = rows[p + 1];
+    rgb[q + 2] = rows[p + 2];
+  }
+  return { width, height, rgb };
+}
+
+/** The bounding box of the pixels of a capture whose colour differs from its commonest one, with their count. */
+function drawnBox(shot, tolerance = 40) {
+  const counts = new Map();
+  for (let i = 0; i < shot.rgb.length; i += 3) {
+    const key = (shot.rgb[i] << 16) | (shot.rgb[i + 1] << 8) | shot.rgb[i + 2];
+    counts.set(key, (counts.get(key) ?? 0) + 1);
+  }
+  const [key] = [...counts].reduce((best, entry) => (entry[1] > best[1] ? entry : best));
+  const background = [key >> 16, (key >> 8) & 0xff, key & 0xff];
+  let [left, top, right, bottom, count] = [Infinity, Infinity, -Infinity, -Infinity, 0];
+  for (let py = 0; py < shot.height; py++) {
+    for (let px = 0; px < shot.width; px++) {
+      const i = (py * shot.width + px) * 3;
+      if (background.every((v, c) => Math.abs(v - shot.rgb[i + c]) <= tolerance)) continue;
+      [left, top, right, bottom] = [Math.min(left, px), Math.min(top, py), Math.max(right, px), Math.max(bottom, py)];
+      count++;
+    }
+  }
+  if (!count) return null;
+  return { x: shot.x + left, y: shot.y + top, width: right - left + 1, height: bottom - top + 1, count };
+}
+
+// ---- the screen ----
+
+const whole = ({ x, y, width, height }) => ({
+  x: Math.round(x),
+  y: Math.round(y),
+  width: Math.round(width),
+  height: Math.round(height),
+});
+
+/** A headless GNOME Shell: pixels through its Screenshot interface, everything else through Eval. */
+class GnomeScreen {
+  constructor(session, shell, { appindicator, info }) {
+    Object.assign(this, { session, shell, appindicator, info, kind: 'GNOME' });
+    this.width = info.monitor.width;
+    this.height = info.monitor.height;
+    this.scale = info.scale;
+    // for the harness's X helpers (x(desktop, …)): the XWayland display, the cookie in ~/.Xauthority
+    this.desktop = { display: info.display, home: session.paths.HOME };
+    this.shots = 0;
+  }
+
+  eval(code) {
+    return shellEval(this.session, code);
+  }
+
+  /** The items the notifier watcher on the session's bus has registered. */
+  items() {
+    return registeredItems(this.session);
+  }
+
+  launch(args) {
+    return launch(this.session, 'zu-rozi', args);
+  }
+
+  /** Screen pixels of a rectangle (the whole monitor by default): { x, y, width, height, rgb }. */
+  async capture(rect = { x: 0, y: 0, width: this.width, height: this.height }) {
+    const r = whole(rect);
+    const file = join(this.session.dir, `shot-${this.shots++}.png`);
+    const method = 'org.gnome.Shell.Screenshot.ScreenshotArea';
+    const area = [r.x, r.y, r.width, r.height].map(String);
+    const screenshot = ['org.gnome.Shell.Screenshot', '/org/gnome/Shell/Screenshot'];
+    const reply = await busCall(this.session, ...screenshot, method, ...area, 'false', variantString(file));
+    if (!reply.startsWith('(true,')) throw new Error(`the shell took no screenshot of ${JSON.stringify(r)}: ${reply}`);
+    try {
+      const png = decodePng(readFileSync(file));
+      if (png.width !== r.width || png.height !== r.height) {
+        throw new Error(`the shell's screenshot of ${r.width}×${r.height} is ${png.width}×${png.height}`);
+      }
+      return { ...r, rgb: png.rgb };
+    } finally {
+      rmSync(file, { force: true });
+    }
+  }
+
+  /**
+   * A real click: the shell's virtual pointer moves there and presses and releases `button`
+   * (1 left, 2 middle, 3 right); then it rests in an empty part of the top bar, off the tray
+   * and the popover.
+   */
+  async click(px, py, button = 1) {
+    await this.eval(`zuTests.click(${Math.round(px)}, ${Math.round(py)}, ${button}, 1)`);
+    await this.rest();
+  }
+
+  /** Two clicks of the left button in a row, as a double click (the indicator's Activate). */
+  async doubleClick(px, py) {
+    await this.eval(`zuTests.click(${Math.round(px)}, ${Math.round(py)}, 1, 2)`);
+    await this.rest();
+  }
+
+  /** Moves the pointer without clicking. */
+  move(px, py) {
+    return this.eval(`zuTests.click(${Math.round(px)}, ${Math.round(py)}, 1, 0)`);
+  }
+
+  rest() {
+    return this.move(Math.round(this.width * 0.3), Math.round(this.info.panelHeight / 2));
+  }
+
+  workArea() {
+    return this.eval('zuTests.workArea()');
+  }
+
+  /** The top bar; the tray host's start and stop leave it where it is. */
+  panel() {
+    return this.eval('zuTests.panel()');
+  }
+
+  /** Every window of the app, as the window manager has it. */
+  windows(app) {
+    return this.eval(`zuTests.windows(${app.pid})`);
+  }
+
+  /** The popover (the app's undecorated window) while it shows, else null. */
+  async popover(app) {
+    if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
+    const popovers = (await this.windows(app)).filter((w) => w.title === title && !w.decorated && w.shown);
+    if (popovers.length > 1) throw new Error(`two popovers: ${JSON.stringify(popovers)}`);
+    return popovers[0] ? whole(popovers[0]) : null;
+  }
+
+  /**
+   * The app's icon as the indicator extension drew it in the top bar: the drawn pixels inside
+   * the indicator's button (the button itself has padding around them), with `protocol`;
+   * null while it has none, and always on stock GNOME, which shows no tray icons.
+   */
+  async icon(app) {
+    if (!this.appindicator) return null;
+    const found = await this.eval(`zuTests.indicators(${app.pid})`);
+    if (found.length > 1) throw new Error(`more than one icon of the app: ${JSON.stringify(found)}`);
+    if (!found.length) return null;
+    const [indicator] = found;
+    const drawn = drawnBox(await this.capture(indicator));
+    return drawn && drawn.count >= 30 ? { ...drawn, protocol: indicator.protocol, button: whole(indicator) } : null;
+  }
+
+  /** Whether one of the top bar's menus (an indicator's menu among them) is open. */
+  menuOpen() {
+    return this.eval('zuTests.menuOpen()');
+  }
+
+  /** The notifications the shell holds: { source, title, body, urgency, banner } each. */
+  notifications() {
+    return this.eval('zuTests.notifications()');
+  }
+
+  async close() {
+    // the app and the helpers first, the shell, then the bus and the folders
+    for (const child of [...this.session.procs].reverse()) await child.stop();
+    await stopSession(this.session);
+    removeXLocks(this.shell);
+  }
+}
+
+/** The tray host: the AppIndicator extension, enabled and disabled through the shell. */
+class IndicatorHost {
+  constructor(screenOf) {
+    this.screen = screenOf;
+  }
+
+  async toggle(on) {
+    const { session, shell } = this.screen;
+    const method = `org.gnome.Shell.Extensions.${on ? 'Enable' : 'Disable'}Extension`;
+    const reply = await busCall(session, 'org.gnome.Shell', '/org/gnome/Shell', method, variantString(indicatorUuid));
+    if (!reply.includes('true')) throw new Error(`${method} ${indicatorUuid} answered ${reply.trim()}`);
+    // its StatusNotifierWatcher comes and goes with it
+    await pollWhile(shell, async () => (await nameOwned(session, watcherName)) === on, {
+      timeout: 10_000,
+      message: `the indicator extension's ${watcherName} to ${on ? 'come' : 'go'}`,
+    });
+  }
+
+  start() {
+    return this.toggle(true);
+  }
+
+  stop() {
+    return this.toggle(false);
+  }
+}
+
+/** Stock GNOME has no tray host to start or stop. */
+const noHost = { start: async () => {}, stop: async () => {} };
+
+// ---- starting it ----
+
+/** The X displays the shell took (public and its own), named by the lock files holding its pid. */
+function removeXLocks(shell) {
+  for (let n = 0; n < 256; n++) {
+    const lock = `/tmp/.X${n}-lock`;
+    let pid;
+    try {
+      pid = Number(readFileSync(lock, 'latin1').trim());
+    } catch {
+      continue;
+    }
+    if (pid !== shell.pid) continue;
+    rmSync(lock, { force: true });
+    rmSync(`/tmp/.X11-unix/X${n}`, { force: true });
+  }
+}
+
+/** XWayland's socket folder must exist, world-writable and sticky, or the shell has no X. */
+function ensureX11Folder() {
+  const dir = '/tmp/.X11-unix';
+  if (!existsSync(dir)) mkdirSync(dir);
+  if ((statSync(dir).mode & 0o7777) !== 0o1777) chmodSync(dir, 0o1777);
+}
+
+/** A private system bus, started in the session: no services, so that any look-up fails at once. */
+async function startSystemBus(session) {
+  const config = join(session.dir, 'system-bus.conf');
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=${join(session.dir, 'system_bus_socket')}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  const bus = startInSession(session, 'dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1']);
+  const address = await pollWhile(bus, () => bus.stdout.match(/^unix:\S+/m)?.[0], {
+    timeout: 10_000,
+    message: 'the system bus to give its address',
+  });
+  return address;
+}
+
+// In the namespace: tmpfs over /run/systemd and /run/dbus where they exist, then the shell.
+const shellScript = `set -e
+for dir in /run/systemd /run/dbus; do
+  if [ -d "$dir" ]; then mount -t tmpfs -o mode=755 tmpfs "$dir"; fi
+done
+exec gnome-shell "$@"`;
+
+/**
+ * Opens GNOME Shell in a fresh session; answers { screen, panel } with the tray host (the
+ * AppIndicator extension) not yet started. `scale` is the monitor's scaling factor; the top
+ * bar is always at the top (`edge` may only be 'top').
+ */
+export async function openGnome({ appindicator = true, scale = 1, edge = 'top', env: shellEnv = {} } = {}) {
+  if (edge !== 'top') throw new Error(`GNOME's top bar is at the top, not at the ${edge}`);
+  if (![1, 2].includes(scale)) throw new Error(`scale ${scale}: only 1 and 2 are supported`);
+  ensureX11Folder();
+  const session = await startSession({ display: '' });
+  let shell = null;
+  try {
+    const { paths } = session;
+    const extensionDir = join(paths.XDG_DATA_HOME, 'gnome-shell/extensions', testsUuid);
+    mkdirSync(extensionDir, { recursive: true });
+    const metadata = { uuid: testsUuid, name: 'ZU desktop tests', description: 'The desktop suite’s access', 'shell-version': ['43'] };
+    writeFileSync(join(extensionDir, 'metadata.json'), JSON.stringify(metadata));
+    writeFileSync(join(extensionDir, 'extension.js'), testsExtension);
+    // the shell warns once per user that it has no screen lock without GDM: as shown already
+    writeFileSync(join(paths.XDG_DATA_HOME, 'gnome-shell/lock-warning-shown'), '');
+    const settings = join(paths.XDG_CONFIG_HOME, 'glib-2.0/settings');
+    mkdirSync(settings, { recursive: true });
+    writeFileSync(join(settings, 'keyfile'), settingsKeyfile([testsUuid]));
+
+    const systemBus = await startSystemBus(session);
+    const monitor = `${screen.width}x${screen.height}`;
+    const env = { ...session.env, GSETTINGS_BACKEND: 'keyfile', DBUS_SYSTEM_BUS_ADDRESS: systemBus, XDG_SESSION_TYPE: 'wayland', ...shellEnv };
+    delete env.DISPLAY;
+    const args = ['--headless', '--wayland', '--virtual-monitor', monitor];
+    shell = new GroupProcess('unshare', ['--mount', 'sh', '-c', shellScript, 'gnome-shell', ...args], {
+      env,
+      cwd: paths.HOME,
+    });
+    shell.command = 'gnome-shell';
+    session.procs.push(shell);
+    const info = await pollWhile(shell, () => shellEval(session, 'zuTests.ready()'), {
+      timeout: 30_000,
+      message: 'GNOME Shell to start up (its Eval answering, the session on the desktop)',
+    });
+    info.panelHeight = (await shellEval(session, 'zuTests.panel()')).height;
+    copyFileSync(info.xauthority, join(paths.HOME, '.Xauthority'));
+    // what the session of a GNOME user has, for everything started in it from now on (the app)
+    Object.assign(session.env, {
+      DISPLAY: info.display,
+      XAUTHORITY: info.xauthority,
+      WAYLAND_DISPLAY: info.wayland,
+      XDG_CURRENT_DESKTOP: 'GNOME',
+      XDG_SESSION_DESKTOP: 'gnome',
+      XDG_SESSION_TYPE: 'wayland',
+    });
+    // org.freedesktop.Notifications, which the shell's helper owns and passes on to the shell
+    const notifications = startInSession(session, 'gjs', ['/usr/share/gnome-shell/org.gnome.Shell.Notifications']);
+    await pollWhile(notifications, () => nameOwned(session, 'org.freedesktop.Notifications'), {
+      timeout: 10_000,
+      message: 'the shell’s notification service on the bus',
+    });
+    const on = new GnomeScreen(session, shell, { appindicator, info });
+    await on.rest();
+    return { screen: on, panel: appindicator ? new IndicatorHost(on) : noHost };
+  } catch (error) {
+    for (const child of [...session.procs].reverse()) await child.stop();
+    await stopSession(session);
+    if (shell) removeXLocks(shell);
+    throw error;
+  }
+}
