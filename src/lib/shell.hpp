@@ -45,6 +45,8 @@ struct Shell {
   // and shrinks upwards, keeping its gap to the icon.
   std::atomic<bool> popover_above{false};
   std::atomic<bool> busy{false};
+  // main thread only: the press of the click now under way hid the popover
+  bool press_hid_popover = false;
   // written once during setup, before any reader runs
   bool force_reduce_motion = false;
   bool slow_motion = false;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "lib/app.hpp"
 #include "lib/placement.hpp"
@@ -64,8 +65,16 @@ void App::on_menu(std::string_view id) {
 void App::on_tray_event(const TrayEvent& event) {
   // the icon moves when the panel rearranges: remember where it was last seen
   if (event.rect) shell_.tray_rect.set(event.rect);
-  if (event.kind != TrayEvent::Kind::click || event.button != TrayEvent::Button::primary || !event.released) return;
+  if (event.kind != TrayEvent::Kind::click || event.button != TrayEvent::Button::primary) return;
   if (!platform_.has_window(WindowLabel::tray) || shell_.busy.load()) return;
+  if (!event.released) {
+    // Trays that report the press (XEmbed): a press on the icon while the popover shows
+    // closes it, and the release of the same click, however late, must not open it again.
+    shell_.press_hid_popover = platform_.visible(WindowLabel::tray).value_or(false);
+    if (shell_.press_hid_popover) platform_.hide(WindowLabel::tray);
+    return;
+  }
+  if (std::exchange(shell_.press_hid_popover, false)) return;
   if (platform_.visible(WindowLabel::tray).value_or(false)) {
     platform_.hide(WindowLabel::tray);
     return;

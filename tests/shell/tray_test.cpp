@@ -135,6 +135,41 @@ TEST_F(Tray, WithoutAFrameThePopoverIsJustShown) {
 }
 
 
+TEST_F(Tray, APressOnTheIconClosesThePopoverAndItsReleaseNeverReopensIt) {
+  start({.main_visible = false});
+  app.on_tray_event(click());
+  fake.finish();
+  ASSERT_TRUE(popover_open());
+  // a slow click: the button held well past the guard against a click that took the focus
+  for (const auto held : {50ms, 400ms, 2000ms}) {
+    SCOPED_TRACE(held.count());
+    app.on_tray_event(click(false));
+    EXPECT_FALSE(popover_open()) << "the press closes it";
+    fake.run_for(held, 10ms);
+    app.on_tray_event(click());
+    fake.finish();
+    EXPECT_FALSE(popover_open()) << "the release of the same click";
+    fake.run_for(300ms, 10ms);
+    app.on_tray_event(click(false));
+    app.on_tray_event(click());
+    fake.finish();
+    EXPECT_TRUE(popover_open()) << "the next click opens it";
+  }
+}
+
+TEST_F(Tray, AClickWhoseReleaseWasLostStillLetsTheNextOneOpen) {
+  start({.main_visible = false});
+  app.on_tray_event(click());
+  fake.finish();
+  app.on_tray_event(click(false));  // closes; its release went elsewhere
+  ASSERT_FALSE(popover_open());
+  fake.run_for(500ms, 10ms);
+  app.on_tray_event(click(false));
+  app.on_tray_event(click());
+  fake.finish();
+  EXPECT_TRUE(popover_open());
+}
+
 struct DesktopCase {
   const char* current_desktop;
   bool opens_menu;

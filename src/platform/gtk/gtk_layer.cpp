@@ -73,60 +73,20 @@ void GtkPlatform::layer_place(GtkWindow* window, const Rect& frame, bool popover
                        popover ? panel_gap : static_cast<int>(frame.y - area.y));
 }
 
-void GtkPlatform::show_click_catcher(bool shown) {
-  // Wayland lets no client hold the pointer, and a click on the bare desktop or the bar
-  // moves no focus: while the popover shows, a clear surface over the whole
-  // output takes the click that is meant to close them.
-  if (!shown) {
-    // Taken off during its own press, it would never get the release: GTK would then
-    // keep sending every later click to it, and the menu's buttons would get none.
-    if (click_catcher_ && !catcher_pressed_) gtk_widget_hide(click_catcher_);
-    return;
-  }
-  if (!click_catcher_) {
-    click_catcher_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    g_object_ref_sink(click_catcher_);
-    GtkWindow* window = GTK_WINDOW(click_catcher_);
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(click_catcher_)))
-      gtk_widget_set_visual(click_catcher_, rgba);
-    gtk_widget_set_app_paintable(click_catcher_, TRUE);
-    gtk_layer_init_for_window(window);
-    gtk_layer_set_namespace(window, "zu-rozi-click-catcher");
-    gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_TOP);
-    gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
-    gtk_layer_set_exclusive_zone(window, -1);
-    for (auto edge : {GTK_LAYER_SHELL_EDGE_TOP, GTK_LAYER_SHELL_EDGE_BOTTOM, GTK_LAYER_SHELL_EDGE_LEFT,
-                      GTK_LAYER_SHELL_EDGE_RIGHT})
-      gtk_layer_set_anchor(window, edge, TRUE);
-    gtk_widget_add_events(click_catcher_, GDK_BUTTON_PRESS_MASK);
-    signals_.connect(click_catcher_, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
-                       cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-                       cairo_paint(cr);
-                       return TRUE;
-                     }),
-                     nullptr);
-    signals_.connect(click_catcher_, "button-press-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                       auto* platform = static_cast<GtkPlatform*>(self);
-                       platform->catcher_pressed_ = true;
-                       if (platform->visible(WindowLabel::tray).value_or(false))
-                         platform->events().on_focus_lost(WindowLabel::tray);
-                       return TRUE;
-                     }),
-                     this);
-    // it goes once the click has ended (or its grab was taken), unless the popover showed again meanwhile
-    const auto click_ended = G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
-      auto* platform = static_cast<GtkPlatform*>(self);
-      platform->catcher_pressed_ = false;
-      if (!platform->visible(WindowLabel::tray).value_or(false)) gtk_widget_hide(catcher);
-      return FALSE;
-    });
-    signals_.connect(click_catcher_, "button-release-event", click_ended, this);
-    signals_.connect(click_catcher_, "grab-broken-event", click_ended, this);
-  }
+void GtkPlatform::layer_init_catcher(GtkWindow* window) {
+  gtk_layer_init_for_window(window);
+  gtk_layer_set_namespace(window, "zu-rozi-click-catcher");
+  gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_TOP);
+  gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+  gtk_layer_set_exclusive_zone(window, -1);
+  for (auto edge :
+       {GTK_LAYER_SHELL_EDGE_TOP, GTK_LAYER_SHELL_EDGE_BOTTOM, GTK_LAYER_SHELL_EDGE_LEFT, GTK_LAYER_SHELL_EDGE_RIGHT})
+    gtk_layer_set_anchor(window, edge, TRUE);
+}
+
+void GtkPlatform::layer_catcher_monitor(GtkWindow* window) {
   if (GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default()))
-    gtk_layer_set_monitor(GTK_WINDOW(click_catcher_), monitor);
-  gtk_widget_show(click_catcher_);
+    gtk_layer_set_monitor(window, monitor);
 }
 
 void GtkPlatform::add_menu_entries(GtkWidget* box, const std::vector<MenuItem>& items, int depth) {

@@ -67,7 +67,8 @@ GtkPlatform::GtkPlatform(Options options)
   wayland_ = display && GDK_IS_WAYLAND_DISPLAY(display) && gtk_layer_is_supported();
   // under XWayland the compositor decides where windows go, whatever we ask
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  places_windows_ = display && GDK_IS_X11_DISPLAY(display) && !(wayland && *wayland);
+  xwayland_ = display && GDK_IS_X11_DISPLAY(display) && wayland && *wayland;
+  places_windows_ = display && GDK_IS_X11_DISPLAY(display) && !xwayland_;
 }
 
 GtkPlatform::~GtkPlatform() {

@@ -193,6 +193,8 @@ class GtkPlatform final : public Platform {
   void grab_pointer(GtkWidget* popover, int tries_left);
   void show_click_catcher(bool shown);
   void popup_menu_surface(int x, int y);
+  void layer_init_catcher(GtkWindow* window);
+  void layer_catcher_monitor(GtkWindow* window);
   void add_menu_entries(GtkWidget* box, const std::vector<MenuItem>& items, int depth);
 
   struct Worker {
@@ -226,6 +228,7 @@ class GtkPlatform final : public Platform {
   bool idle_load_queued_ = false;
 
   bool wayland_ = false;         // a Wayland display, whose compositor has layer surfaces
+  bool xwayland_ = false;        // X11 through a Wayland compositor: no pointer grab reaches its surfaces
   bool places_windows_ = true;   // false where the compositor owns window positions
 
   std::unique_ptr<SniTray> notifier_item_;
@@ -237,7 +240,7 @@ class GtkPlatform final : public Platform {
   GtkWidget* menu_anchor_ = nullptr;  // where the menu opens for a host that asks at a point
   std::vector<MenuItem> tray_items_;
   GtkWidget* menu_surface_ = nullptr;   // Wayland: the menu for a host that asks at a point
-  GtkWidget* click_catcher_ = nullptr;  // Wayland: takes the click away from the popover or menu
+  GtkWidget* click_catcher_ = nullptr;  // Wayland, XWayland: takes the click away from the popover or menu
   bool catcher_pressed_ = false;        // between a press on the catcher and its release
   guint grab_retry_ = 0;
 

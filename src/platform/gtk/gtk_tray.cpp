@@ -212,10 +212,6 @@ bool GtkPlatform::create_status_icon(std::string* error) {
                                        : TrayEvent::Button::middle;
     tray.released = event->type == GDK_BUTTON_RELEASE;
     tray.rect = status_icon_rect(icon);
-    // While the popover shows it holds the pointer, and a press outside it is a click
-    // away; the icon is outside it too (the release then finds it hidden moments ago).
-    if (!tray.released && platform->visible(WindowLabel::tray).value_or(false))
-      platform->events().on_focus_lost(WindowLabel::tray);
     platform->tray_event(tray);
     // the menu opens on a secondary press, never on a primary click
     if (tray.button == TrayEvent::Button::secondary && event->type == GDK_BUTTON_PRESS)

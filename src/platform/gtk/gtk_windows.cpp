@@ -129,7 +129,9 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
                      this);
     // Panels take no focus, and some window managers move none on a click on the desktop:
     // the popover holds the pointer while it shows, and a press outside it is a click away.
-    if (wayland_) {
+    // Under XWayland the grab holds the pointer over X11 windows only, and the catcher takes
+    // the presses on the compositor's own surfaces (GNOME's desktop) and native windows.
+    if (wayland_ || xwayland_) {
       signals_.connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                          static_cast<GtkPlatform*>(self)->show_click_catcher(true);
                          return FALSE;
@@ -140,7 +142,8 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
                          return FALSE;
                        }),
                        this);
-    } else {
+    }
+    if (!wayland_) {
       gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK);
       signals_.connect(window, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer self) -> gboolean {
                          static_cast<GtkPlatform*>(self)->grab_pointer(shown, 20);
@@ -165,12 +168,18 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
                                               event->y_root >= y + gtk_widget_get_allocated_height(popover);
                          if (!outside) return FALSE;
                          auto* platform = static_cast<GtkPlatform*>(self);
-                         // a press on the tray icon is the icon's click as well: it closes the popover
+                         // a press on the tray icon is the icon's own: it closes the popover
                          if (const auto icon = platform->tray_rect()) {
                            const Rect& r = icon->rect;
-                           if (event->x_root >= r.x && event->x_root < r.x + r.width && event->y_root >= r.y &&
-                               event->y_root < r.y + r.height)
+                           if (event->button == 1 && event->x_root >= r.x && event->x_root < r.x + r.width &&
+                               event->y_root >= r.y && event->y_root < r.y + r.height) {
+                             TrayEvent press;
+                             press.released = false;
+                             press.rect = icon;
                              platform->bench("tray-click");
+                             platform->tray_event(press);
+                             return TRUE;
+                           }
                          }
                          platform->events().on_focus_lost(label_of(popover));
                          return TRUE;
