@@ -14,6 +14,7 @@ import {
   properties,
   run,
   screen,
+  sleep,
   startInSession,
   startSession,
   stopSession,
@@ -23,6 +24,7 @@ import {
   x,
 } from './harness.mjs';
 import { WaylandPointer } from './wayland_pointer.mjs';
+import { openGnome } from './gnome.mjs';
 import { mateHosts } from './mate.mjs';
 import { plasmaHosts } from './plasma.mjs';
 
@@ -201,6 +203,11 @@ export async function nameOwned(session, name) {
 /** Whether the watcher lists an item of the app (items are named after the process that serves them). */
 const itemOf = (items, app) => items.some((item) => item.includes(`StatusNotifierItem-${app.pid}-`));
 
+/** A popover that is not found because the app died is no hidden popover: that fails at once. */
+export function alive(app) {
+  if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
+}
+
 // ---- X11: a private Xvfb desktop with openbox ----
 
 /** A property of the root window, as xprop prints its value. */
@@ -289,6 +296,33 @@ class X11Screen extends Screen {
     return click(this.desktop, px, py, button);
   }
 
+  /** A left click as a person makes it, the button held `hold` ms, the pointer left where it is. */
+  async slowClick(hold) {
+    await x(this.desktop, 'xdotool', ['mousedown', '1']);
+    await sleep(hold);
+    await x(this.desktop, 'xdotool', ['mouseup', '1']);
+  }
+
+  /** Another program's window, on screen at the left of the work area; answers its rectangle. */
+  async otherWindow() {
+    const geometry = `600x400+${Math.round(screen.width / 8)}+${Math.round(screen.height / 3)}`;
+    const other = startInSession(this.session, 'xmessage', ['-geometry', geometry, 'another program']);
+    return poll(
+      async () => {
+        if (!other.running) throw new Error(`xmessage exited: ${JSON.stringify(other.exit)}\n${other.stderr}`);
+        // xmessage names no process id on its window: found by its class
+        const search = ['search', '--onlyvisible', '--classname', '^xmessage$'];
+        const ids = await x(this.desktop, 'xdotool', search).catch(() => '');
+        for (const id of ids.split('\n').filter(Boolean)) {
+          const info = await windowInfo(this.desktop, id);
+          if (info.width >= 300) return { ...info, process: other };
+        }
+        return null;
+      },
+      { message: "another program's window on screen" },
+    );
+  }
+
   async workArea() {
     const [ax, ay, width, height] = (await rootProperty(this.desktop, '_NET_WORKAREA')).split(',').map(Number);
     return { x: ax, y: ay, width, height };
@@ -300,6 +334,7 @@ class X11Screen extends Screen {
 
   /** The popover (the app's undecorated window) while it is on screen, else null. */
   async popover(app) {
+    alive(app);
     const { popover } = await windowsOf(this.desktop, app);
     return popover?.mapState === 'IsViewable' ? popover : null;
   }
@@ -417,7 +452,9 @@ async function openX11(host, desktop, edge) {
 
 /**
  * The hosts: `protocol` is the icon's form there (a host with a notifier watcher gets the
- * notifier item); `open(desktop, edge)` answers { screen, panel } with the panel not yet started.
+ * notifier item); `open(desktop, edge)` answers { screen, panel } with the panel not yet started;
+ * `edges`, where the host's bar can be (bottom and top when not given); `openClick: 'double'`
+ * for a host on which a double click, not a single one, activates the item.
  */
 export const hosts = [
   {
@@ -454,6 +491,15 @@ export const hosts = [
     name: 'swaybar',
     protocol: 'StatusNotifierItem',
     open: (desktop, edge) => openSway(edge),
+  },
+  // GNOME Shell's top bar, with the AppIndicator extension as the tray host: the bar is at the
+  // top only, and a left click opens the item's menu; a double click sends Activate
+  {
+    name: 'gnome-shell',
+    protocol: 'StatusNotifierItem',
+    edges: ['top'],
+    openClick: 'double',
+    open: (desktop, edge) => openGnome({ edge }),
   },
   ...mateHosts,
   ...plasmaHosts,
@@ -513,8 +559,32 @@ class SwayScreen extends Screen {
   }
 
   async click(px, py, button = 1) {
+    this.lastAt = [px, py];
     await this.pointer.click(px, py, button);
     await this.pointer.move(...this.rest);
+  }
+
+  /** A left click held `hold` ms where the last click was, the pointer moving only afterwards. */
+  async slowClick(hold) {
+    await this.pointer.move(...this.lastAt);
+    await this.pointer.button(1, true);
+    await sleep(hold);
+    await this.pointer.button(1, false);
+    await this.pointer.move(...this.rest);
+  }
+
+  /** Another program's window (through XWayland), which sway tiles over the workspace; answers its rectangle. */
+  async otherWindow() {
+    const other = startInSession(this.session, 'xmessage', ['another program']);
+    const [view] = await poll(
+      async () => {
+        if (!other.running) throw new Error(`xmessage exited: ${JSON.stringify(other.exit)}\n${other.stderr}`);
+        const views = await this.nodes((node) => node.pid === other.pid && node.type === 'con' && node.rect.width > 0);
+        return views.length && views;
+      },
+      { message: "another program's window in sway's tree" },
+    );
+    return { ...view.rect, process: other };
   }
 
   /** The nodes of sway's tree (outputs, workspaces, windows) that `keep` picks. */
@@ -549,7 +619,8 @@ class SwayScreen extends Screen {
   }
 
   /** The popover as it shows: whatever large is drawn over sway's background, away from the bar. */
-  async popover() {
+  async popover(app) {
+    alive(app);
     const [shot, panel] = [await this.capture(), await this.panel()];
     return boxOfOthers(shot, swayBackground, { tolerance: 8, skip: panel ? [panel] : [], least: 40 });
   }

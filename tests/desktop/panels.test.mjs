@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop } from './harness.mjs';
-import { centre, changedBox, describe, hosts, nameOwned, overlaps } from './panels.mjs';
+import { centre, changedBox, contains, describe, hosts, nameOwned, overlaps } from './panels.mjs';
 
 const desktop = useDesktop();
 
@@ -82,7 +82,7 @@ function besidePanel(edge, icon, panel, area) {
 }
 
 for (const host of hosts) {
-  for (const edge of ['bottom', 'top']) {
+  for (const edge of host.edges ?? ['bottom', 'top']) {
     test(`${host.name}, panel at the ${edge}: icon, popover, click-away, toggle and menu`, async (t) => {
       const { screen: on, panel } = await host.open(desktop, edge);
       const state = { app: null, icon: null, panelUp: false };
@@ -130,12 +130,15 @@ for (const host of hosts) {
         return state.icon;
       };
       const popoverShown = () => on.popover(state.app);
+      /** What activates the item on this host: a left click, or a double click where the host says so. */
+      const activate = (icon) =>
+        host.openClick === 'double' ? on.doubleClick(...centre(icon)) : on.click(...centre(icon), 1);
       /** Clicks the icon and waits for the popover to show and keep still; answers it. */
       const openPopover = async (why) => {
         const icon = await ensureIcon();
         let shown = await popoverShown();
         if (shown) return shown;
-        await on.click(...centre(icon), 1);
+        await activate(icon);
         const message = `the popover to show and keep still ${why}`;
         // the first show after a start paints the whole page, which takes seconds on a busy machine
         return steady(popoverShown, { timeout: 10_000, interval: 150, message });
@@ -188,11 +191,38 @@ for (const host of hosts) {
       await t.test('a click on the icon hides the popover, and the next one shows it again', async () => {
         await sleep(reopenGuard + 50);
         await openPopover('to be toggled');
-        await on.click(...centre(state.icon), 1);
+        await activate(state.icon);
         await waitHidden('after a click on the icon while it showed');
         await sleep(500);
         assert.equal(await popoverShown(), null, 'the popover came back after the click that hid it');
         await openPopover('after a second click on the icon');
+      });
+
+      // A person leaves the pointer on the icon after opening the popover and holds the
+      // button a moment longer than a test tool does.
+      if (host.openClick !== 'double') {
+        await t.test('a slow click on the icon, the pointer left on it, hides the popover for good', async () => {
+          await sleep(reopenGuard + 50);
+          await openPopover('to be hidden by a slow click');
+          await on.slowClick(400);
+          await waitHidden('after a slow click on the icon');
+          await sleep(800);
+          assert.equal(await popoverShown(), null, 'the popover came back on the release of the click that hid it');
+        });
+      }
+
+      await t.test("a click on another program's window hides the popover", async () => {
+        await sleep(reopenGuard + 50);
+        const other = await on.otherWindow();
+        try {
+          const popover = await openPopover("over another program's window");
+          const [px, py] = [other.x + Math.round(other.width / 4), other.y + Math.round(other.height / 2)];
+          assert.ok(!contains(popover, px, py), `the point clicked (${px},${py}) lies off the popover`);
+          await on.click(px, py);
+          await waitHidden("after a click on another program's window");
+        } finally {
+          await other.process.stop();
+        }
       });
 
       await t.test('the icon comes back within 5 s when the panel restarts, and still opens the popover', async (t) => {
@@ -214,7 +244,7 @@ for (const host of hosts) {
         const icon = await ensureIcon();
         if (await popoverShown()) {
           await sleep(reopenGuard + 50);
-          await on.click(...centre(icon), 1);
+          await activate(icon);
           await waitHidden('on a click on the icon, before the menu');
         }
         // a menu shows beside the panel, near the icon: the screen changes there

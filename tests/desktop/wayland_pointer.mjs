@@ -131,13 +131,18 @@ export class WaylandPointer {
     await this.roundTrip();
   }
 
-  /** Moves to (x, y) and presses and releases `button` (1 left, 2 middle, 3 right) there. */
+  /** Presses (`pressed`) or releases `button` (1 left, 2 middle, 3 right) where the pointer is. */
+  async button(button, pressed) {
+    this.send(2, [(this.time += 10), buttons[button], pressed ? 1 : 0]);
+    await this.roundTrip();
+  }
+
+  /** Moves to (x, y) and presses and releases `button` there. */
   async click(x, y, button = 1) {
     await this.move(x, y);
-    for (const state of [1, 0]) {
+    for (const pressed of [true, false]) {
       await new Promise((done) => setTimeout(done, 30));
-      this.send(2, [(this.time += 10), buttons[button], state]);
-      await this.roundTrip();
+      await this.button(button, pressed);
     }
   }
 
