@@ -51,6 +51,14 @@ const Main = imports.ui.main;
 let pointer = null;
 let startup = 0;
 
+function pointerDevice() {
+  if (!pointer) {
+    const seat = Clutter.get_default_backend().get_default_seat();
+    pointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+  }
+  return pointer;
+}
+
 const rect = (r) => ({ x: r.x, y: r.y, width: r.width, height: r.height });
 
 function actorRect(actor) {
@@ -91,12 +99,8 @@ const api = {
 
   /** Moves the virtual pointer to (x, y) and clicks \`count\` times there, or only moves (count 0). */
   click(x, y, button, count) {
-    if (!pointer) {
-      const seat = Clutter.get_default_backend().get_default_seat();
-      pointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
-    }
     let time = GLib.get_monotonic_time();
-    pointer.notify_absolute_motion(time, x, y);
+    pointerDevice().notify_absolute_motion(time, x, y);
     for (let i = 0; i < count; i++) {
       pointer.notify_button((time += 20000), button, Clutter.ButtonState.PRESSED);
       pointer.notify_button((time += 20000), button, Clutter.ButtonState.RELEASED);
@@ -104,10 +108,18 @@ const api = {
     return true;
   },
 
-  /** The windows of a process as the window manager has them. */
-  windows(pid) {
+  /** Presses or releases a button where the pointer is. */
+  button(button, pressed) {
+    const state = pressed ? Clutter.ButtonState.PRESSED : Clutter.ButtonState.RELEASED;
+    pointerDevice().notify_button(GLib.get_monotonic_time(), button, state);
+    return true;
+  },
+
+  /** The windows of a process (a pid) or of a window class (a string) as the window manager has them. */
+  windows(owner) {
+    const owns = (w) => (typeof owner === 'number' ? w.get_pid() === owner : w.get_wm_class() === owner);
     return global.get_window_actors()
-      .filter((actor) => actor.meta_window.get_pid() === pid)
+      .filter((actor) => owns(actor.meta_window))
       .map((actor) => {
         const w = actor.meta_window;
         return {
@@ -118,7 +130,9 @@ const api = {
           shown: w.showing_on_its_workspace() && !w.minimized && actor.visible,
           focused: w.has_focus(),
           above: w.is_above(),
+          maximized: w.maximized_vertically && w.maximized_horizontally,
           type: Object.keys(Meta.WindowType).find((key) => Meta.WindowType[key] === w.get_window_type()),
+          wmClass: w.get_wm_class(),
           x11: w.get_client_type() === Meta.WindowClientType.X11,
           description: w.get_description(),
         };
@@ -394,14 +408,43 @@ class GnomeScreen {
    * and the popover.
    */
   async click(px, py, button = 1) {
-    await this.eval(`zuTests.click(${Math.round(px)}, ${Math.round(py)}, ${button}, 1)`);
+    this.lastAt = [Math.round(px), Math.round(py)];
+    await this.eval(`zuTests.click(${this.lastAt}, ${button}, 1)`);
     await this.rest();
   }
 
   /** Two clicks of the left button in a row, as a double click (the indicator's Activate). */
   async doubleClick(px, py) {
-    await this.eval(`zuTests.click(${Math.round(px)}, ${Math.round(py)}, 1, 2)`);
+    this.lastAt = [Math.round(px), Math.round(py)];
+    await this.eval(`zuTests.click(${this.lastAt}, 1, 2)`);
     await this.rest();
+  }
+
+  /** A left click where the last click was, the button held `hold` ms, the pointer left there. */
+  async slowClick(hold) {
+    await this.move(...this.lastAt);
+    await this.eval('zuTests.button(1, true)');
+    await sleep(hold);
+    await this.eval('zuTests.button(1, false)');
+  }
+
+  /**
+   * Another program's window (xmessage through XWayland, where the shell honours its asked
+   * position) at the left of the work area; answers its frame rectangle and the process.
+   */
+  async otherWindow() {
+    const geometry = `600x400+${Math.round(this.width / 8)}+${Math.round(this.height / 3)}`;
+    const other = startInSession(this.session, 'xmessage', ['-geometry', geometry, 'another program']);
+    // xmessage names no process id on its window: found by its class
+    const [window] = await pollWhile(
+      other,
+      async () => {
+        const shown = (await this.eval("zuTests.windows('Xmessage')")).filter((w) => w.shown && w.width >= 300);
+        return shown.length && shown;
+      },
+      { timeout: 10_000, message: "another program's window on screen" },
+    );
+    return { ...whole(window), process: other };
   }
 
   /** Moves the pointer without clicking. */

@@ -454,7 +454,8 @@ async function openX11(host, desktop, edge) {
  * The hosts: `protocol` is the icon's form there (a host with a notifier watcher gets the
  * notifier item); `open(desktop, edge)` answers { screen, panel } with the panel not yet started;
  * `edges`, where the host's bar can be (bottom and top when not given); `openClick: 'double'`
- * for a host on which a double click, not a single one, activates the item.
+ * for a host on which a double click, not a single one, activates the item; `lastEntryUp`, how
+ * far above the bottom of a menu as it shows its last entry's middle lies (14 when not given).
  */
 export const hosts = [
   {
@@ -499,6 +500,8 @@ export const hosts = [
     protocol: 'StatusNotifierItem',
     edges: ['top'],
     openClick: 'double',
+    // the middle of its menu's last entry above the bottom of what the menu changes on screen
+    lastEntryUp: 32,
     open: (desktop, edge) => openGnome({ edge }),
   },
   ...mateHosts,

@@ -258,8 +258,9 @@ for (const host of hosts) {
           message: `a menu beside the panel (${describe(beside)}) after a right click`,
         });
         savePng(await on.capture(), `${name}-menu.png`);
-        // its last entry, a row's height up from its bottom edge
-        await on.click(menu.x + Math.round(menu.width / 2), menu.y + menu.height - 14);
+        // its last entry, a row's height up from its bottom edge (or as far as the host says:
+        // GNOME's menus have padding and a shadow below it)
+        await on.click(menu.x + Math.round(menu.width / 2), menu.y + menu.height - (host.lastEntryUp ?? 14));
         const exit = await expectExit(state.app, 10_000, '"Quit ZU Rozi" ends the app');
         const why = `"Quit ZU Rozi" ends the app with status 0\n${state.app.stderr}`;
         assert.deepEqual(exit, { code: 0, signal: null }, why);
