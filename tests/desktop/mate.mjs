@@ -27,7 +27,6 @@
 import { join } from 'node:path';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { poll, startInSession, startSession } from './harness.mjs';
-import { nameOwned, X11Screen } from './panels.mjs';
 
 /** MATE's own default panel height. */
 const mateSize = 24;
@@ -61,6 +60,7 @@ class MatePanel {
   }
 
   async start() {
+    const { nameOwned } = await import('./panels.mjs');
     const { session } = this.screen;
     const factory = startInSession(session, applet, [], { env: this.env });
     const panel = startInSession(session, 'mate-panel', [], { env: this.env });
@@ -85,6 +85,8 @@ class MatePanel {
 }
 
 async function openMate(desktop, edge, sni) {
+  // panels.mjs lists these hosts: imported once one opens, so that either module can come first
+  const { X11Screen } = await import('./panels.mjs');
   const session = await startSession(desktop, { XDG_CURRENT_DESKTOP: 'MATE' });
   const on = new X11Screen(desktop, session);
   try {

@@ -508,9 +508,9 @@ export const hosts = [
   ...plasmaHosts,
 ].map((host) => ({ open: (desktop, edge) => openX11(host, desktop, edge), ...host }));
 
-// what the hosts of their own modules (mate.mjs, plasma.mjs) build on; they use them only
-// once a host opens, as these modules import each other
-export { libexec, X11Panel, X11Screen };
+// what the hosts of their own modules (mate.mjs, plasma.mjs) build on; they import them once
+// a host opens, as this module imports theirs
+export { libexec, Screen, X11Panel, X11Screen };
 
 // ---- Wayland: a headless sway with swaybar ----
 
