@@ -35,7 +35,7 @@
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
-import { busCall, GroupProcess, launch, poll, screen, sleep, startInSession, startSession, stopSession } from './harness.mjs';
+import { busCall, GroupProcess, launch, run, screen, sleep, startInSession, startSession, stopSession } from './harness.mjs';
 
 export const title = 'ZU Rozi';
 const indicatorUuid = 'ubuntu-appindicators@ubuntu.com';
@@ -295,28 +295,39 @@ export function decodePng(png) {
   const { width, height } = header;
   const raw = inflateSync(Buffer.concat(data));
   const stride = width * channels;
-  const rows = Buffer.alloc(stride * height);
+  const rows = new Uint8Array(stride * height);
+  const bpp = channels;
   for (let row = 0; row < height; row++) {
-    const filter = raw[row * (stride + 1)];
-    const line = raw.subarray(row * (stride + 1) + 1, (row + 1) * (stride + 1));
+    const from = row * (stride + 1) + 1;
     const at = row * stride;
-    for (let i = 0; i < stride; i++) {
-      const left = i >= channels ? rows[at + i - channels] : 0;
-      const up = row ? rows[at - stride + i] : 0;
-      const corner = row && i >= channels ? rows[at - stride + i - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = left;
-      else if (filter === 2) predicted = up;
-      else if (filter === 3) predicted = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - corner;
-        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
-        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+    const up = at - stride;
+    const filter = raw[from - 1];
+    if (filter === 0 || (filter === 2 && row === 0)) {
+      rows.set(raw.subarray(from, from + stride), at);
+    } else if (filter === 1) {
+      for (let i = 0; i < stride; i++) rows[at + i] = raw[from + i] + (i >= bpp ? rows[at + i - bpp] : 0);
+    } else if (filter === 2) {
+      for (let i = 0; i < stride; i++) rows[at + i] = raw[from + i] + rows[up + i];
+    } else if (filter === 3) {
+      for (let i = 0; i < stride; i++) {
+        const left = i >= bpp ? rows[at + i - bpp] : 0;
+        rows[at + i] = raw[from + i] + ((left + (row ? rows[up + i] : 0)) >> 1);
       }
-      rows[at + i] = (line[i] + predicted) & 0xff;
+    } else if (filter === 4) {
+      for (let i = 0; i < stride; i++) {
+        const a = i >= bpp ? rows[at + i - bpp] : 0;
+        const b = row ? rows[up + i] : 0;
+        const c = row && i >= bpp ? rows[up + i - bpp] : 0;
+        const pa = Math.abs(b - c);
+        const pb = Math.abs(a - c);
+        const pc = Math.abs(a + b - 2 * c);
+        rows[at + i] = raw[from + i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+      }
+    } else {
+      throw new Error(`a PNG row with filter ${filter}`);
     }
   }
-  if (channels === 3) return { width, height, rgb: rows };
+  if (channels === 3) return { width, height, rgb: Buffer.from(rows.buffer) };
   const rgb = Buffer.alloc(width * height * 3);
   for (let p = 0, q = 0; p < rows.length; p += 4, q += 3) {
     rgb[q] = rows[p];
@@ -357,13 +368,36 @@ const whole = ({ x, y, width, height }) => ({
   height: Math.round(height),
 });
 
-/** A headless GNOME Shell: pixels through its Screenshot interface, everything else through Eval. */
+/** A capture of device pixels made `factor` times smaller each way, each pixel the mean of its block. */
+function shrink(shot, factor, rect) {
+  const rgb = Buffer.alloc(rect.width * rect.height * 3);
+  for (let py = 0; py < rect.height; py++) {
+    for (let px = 0; px < rect.width; px++) {
+      for (let c = 0; c < 3; c++) {
+        let sum = 0;
+        for (let dy = 0; dy < factor; dy++)
+          for (let dx = 0; dx < factor; dx++) sum += shot.rgb[((py * factor + dy) * shot.width + px * factor + dx) * 3 + c];
+        rgb[(py * rect.width + px) * 3 + c] = Math.round(sum / factor ** 2);
+      }
+    }
+  }
+  return { ...rect, rgb };
+}
+
+/**
+ * A headless GNOME Shell: pixels through its Screenshot interface, everything else through
+ * Eval. At scale 2 the shell lays the monitor out in device pixels (GNOME's default: only
+ * integer scales, no scale-monitor-framebuffer), where its own stage, its pointer and the X
+ * screen of XWayland count device pixels; this screen answers and takes logical pixels, half
+ * as many, as every other host does, and the app (a GTK program told its scale by the
+ * settings daemon's XSETTINGS, as in a GNOME session) counts them too.
+ */
 class GnomeScreen {
   constructor(session, shell, { appindicator, info }) {
     Object.assign(this, { session, shell, appindicator, info, kind: 'GNOME' });
-    this.width = info.monitor.width;
-    this.height = info.monitor.height;
     this.scale = info.scale;
+    this.width = info.monitor.width / this.scale;
+    this.height = info.monitor.height / this.scale;
     // for the harness's X helpers (x(desktop, …)): the XWayland display, the cookie in ~/.Xauthority
     this.desktop = { display: info.display, home: session.paths.HOME };
     this.shots = 0;
@@ -371,6 +405,13 @@ class GnomeScreen {
 
   eval(code) {
     return shellEval(this.session, code);
+  }
+
+  /** A rectangle of the shell's (device pixels) in logical pixels. */
+  logical(rect) {
+    if (!rect) return rect;
+    const s = this.scale;
+    return { ...rect, x: rect.x / s, y: rect.y / s, width: rect.width / s, height: rect.height / s };
   }
 
   /** The items the notifier watcher on the session's bus has registered. */
@@ -382,24 +423,43 @@ class GnomeScreen {
     return launch(this.session, 'zu-rozi', args);
   }
 
-  /** Screen pixels of a rectangle (the whole monitor by default): { x, y, width, height, rgb }. */
-  async capture(rect = { x: 0, y: 0, width: this.width, height: this.height }) {
+  /**
+   * Screen pixels of a rectangle in logical pixels (the whole monitor by default), one a
+   * logical pixel ({ x, y, width, height, rgb }); with `scale` (the monitor's), every device
+   * pixel, the capture's width and height that many times larger.
+   */
+  async capture(rect = { x: 0, y: 0, width: this.width, height: this.height }, { scale = 1 } = {}) {
     const r = whole(rect);
+    const s = this.scale;
     const file = join(this.session.dir, `shot-${this.shots++}.png`);
     const method = 'org.gnome.Shell.Screenshot.ScreenshotArea';
+    // the Screenshot interface takes logical pixels (it multiplies by the shell's scale)
     const area = [r.x, r.y, r.width, r.height].map(String);
-    const screenshot = ['org.gnome.Shell.Screenshot', '/org/gnome/Shell/Screenshot'];
-    const reply = await busCall(this.session, ...screenshot, method, ...area, 'false', variantString(file));
+    const call = ['call', '--session', '--dest', 'org.gnome.Shell.Screenshot', '--object-path', '/org/gnome/Shell/Screenshot'];
+    // the shell paints the area anew for it, in software: with the popover animating on a busy
+    // machine a whole screen took 4 s here, and 16 s at scale 2
+    const reply = await run('gdbus', [...call, '--method', method, '--', ...area, 'false', variantString(file)], {
+      env: this.session.env,
+      timeout: 60_000,
+    });
     if (!reply.startsWith('(true,')) throw new Error(`the shell took no screenshot of ${JSON.stringify(r)}: ${reply}`);
     try {
       const png = decodePng(readFileSync(file));
-      if (png.width !== r.width || png.height !== r.height) {
-        throw new Error(`the shell's screenshot of ${r.width}×${r.height} is ${png.width}×${png.height}`);
+      if (png.width !== r.width * s || png.height !== r.height * s) {
+        throw new Error(`the shell's screenshot of ${r.width}×${r.height} at scale ${s} is ${png.width}×${png.height}`);
       }
-      return { ...r, rgb: png.rgb };
+      if (scale === s) return { ...r, width: png.width, height: png.height, rgb: png.rgb };
+      if (scale !== 1) throw new Error(`a capture at scale ${scale} of a monitor at scale ${s}`);
+      return s === 1 ? { ...r, rgb: png.rgb } : shrink(png, s, r);
     } finally {
       rmSync(file, { force: true });
     }
+  }
+
+  /** Runs the shell side's pointer at a logical point (x, y): `count` clicks of `button`, 0 for a move. */
+  pointer(px, py, button, count) {
+    const [sx, sy] = [Math.round(px * this.scale), Math.round(py * this.scale)];
+    return this.eval(`zuTests.click(${sx}, ${sy}, ${button}, ${count})`);
   }
 
   /**
@@ -408,15 +468,15 @@ class GnomeScreen {
    * and the popover.
    */
   async click(px, py, button = 1) {
-    this.lastAt = [Math.round(px), Math.round(py)];
-    await this.eval(`zuTests.click(${this.lastAt}, ${button}, 1)`);
+    this.lastAt = [px, py];
+    await this.pointer(px, py, button, 1);
     await this.rest();
   }
 
   /** Two clicks of the left button in a row, as a double click (the indicator's Activate). */
   async doubleClick(px, py) {
-    this.lastAt = [Math.round(px), Math.round(py)];
-    await this.eval(`zuTests.click(${this.lastAt}, 1, 2)`);
+    this.lastAt = [px, py];
+    await this.pointer(px, py, 1, 2);
     await this.rest();
   }
 
@@ -428,49 +488,54 @@ class GnomeScreen {
     await this.eval('zuTests.button(1, false)');
   }
 
+  /** Moves the pointer without clicking. */
+  move(px, py) {
+    return this.pointer(px, py, 1, 0);
+  }
+
+  rest() {
+    return this.move(Math.round(this.width * 0.3), Math.round(this.info.panelHeight / this.scale / 2));
+  }
+
   /**
    * Another program's window (xmessage through XWayland, where the shell honours its asked
    * position) at the left of the work area; answers its frame rectangle and the process.
    */
   async otherWindow() {
-    const geometry = `600x400+${Math.round(this.width / 8)}+${Math.round(this.height / 3)}`;
+    const s = this.scale;
+    const geometry = `${600 * s}x${400 * s}+${Math.round((this.width / 8) * s)}+${Math.round((this.height / 3) * s)}`;
     const other = startInSession(this.session, 'xmessage', ['-geometry', geometry, 'another program']);
     // xmessage names no process id on its window: found by its class
     const [window] = await pollWhile(
       other,
       async () => {
-        const shown = (await this.eval("zuTests.windows('Xmessage')")).filter((w) => w.shown && w.width >= 300);
+        const shown = (await this.eval("zuTests.windows('Xmessage')")).filter((w) => w.shown && w.width >= 300 * s);
         return shown.length && shown;
       },
       { timeout: 10_000, message: "another program's window on screen" },
     );
-    return { ...whole(window), process: other };
+    return { ...whole(this.logical(window)), process: other };
   }
 
-  /** Moves the pointer without clicking. */
-  move(px, py) {
-    return this.eval(`zuTests.click(${Math.round(px)}, ${Math.round(py)}, 1, 0)`);
-  }
-
-  rest() {
-    return this.move(Math.round(this.width * 0.3), Math.round(this.info.panelHeight / 2));
-  }
-
-  workArea() {
-    return this.eval('zuTests.workArea()');
+  async workArea() {
+    return this.logical(await this.eval('zuTests.workArea()'));
   }
 
   /** The top bar; the tray host's start and stop leave it where it is. */
-  panel() {
-    return this.eval('zuTests.panel()');
+  async panel() {
+    return this.logical(await this.eval('zuTests.panel()'));
   }
 
-  /** Every window of the app, as the window manager has it. */
-  windows(app) {
-    return this.eval(`zuTests.windows(${app.pid})`);
+  /**
+   * Every window of the app as the window manager has it: { title, x, y, width, height (its
+   * frame), decorated, minimized, shown, focused, above, maximized, type, wmClass, x11,
+   * description }.
+   */
+  async windows(app) {
+    return (await this.eval(`zuTests.windows(${app.pid})`)).map((w) => this.logical(w));
   }
 
-  /** The popover (the app's undecorated window) while it shows, else null. */
+  /** The popover (the app's undecorated window titled as the app) while it shows, else null. */
   async popover(app) {
     if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
     const popovers = (await this.windows(app)).filter((w) => w.title === title && !w.decorated && w.shown);
@@ -488,9 +553,9 @@ class GnomeScreen {
     const found = await this.eval(`zuTests.indicators(${app.pid})`);
     if (found.length > 1) throw new Error(`more than one icon of the app: ${JSON.stringify(found)}`);
     if (!found.length) return null;
-    const [indicator] = found;
-    const drawn = drawnBox(await this.capture(indicator));
-    return drawn && drawn.count >= 30 ? { ...drawn, protocol: indicator.protocol, button: whole(indicator) } : null;
+    const button = whole(this.logical(found[0]));
+    const drawn = drawnBox(await this.capture(button));
+    return drawn && drawn.count >= 30 ? { ...drawn, protocol: found[0].protocol, button } : null;
   }
 
   /** Whether one of the top bar's menus (an indicator's menu among them) is open. */
@@ -593,6 +658,32 @@ async function startSystemBus(session) {
   return address;
 }
 
+/** Mutter's monitor configuration: the virtual monitor (as the shell names it) at `scale`. */
+const monitorsXml = (width, height, scale) => `<monitors version="2">
+  <configuration>
+    <logicalmonitor>
+      <x>0</x>
+      <y>0</y>
+      <scale>${scale}</scale>
+      <primary>yes</primary>
+      <monitor>
+        <monitorspec>
+          <connector>Meta-0</connector>
+          <vendor>MetaVendor</vendor>
+          <product>MetaVirtualMonitor</product>
+          <serial>0x00</serial>
+        </monitorspec>
+        <mode>
+          <width>${width}</width>
+          <height>${height}</height>
+          <rate>60.000</rate>
+        </mode>
+      </monitor>
+    </logicalmonitor>
+  </configuration>
+</monitors>
+`;
+
 // In the namespace: tmpfs over /run/systemd and /run/dbus where they exist, then the shell.
 const shellScript = `set -e
 for dir in /run/systemd /run/dbus; do
@@ -624,8 +715,12 @@ export async function openGnome({ appindicator = true, scale = 1, edge = 'top', 
     mkdirSync(settings, { recursive: true });
     writeFileSync(join(settings, 'keyfile'), settingsKeyfile([testsUuid]));
 
+    // the virtual monitor: 1920×1080 logical pixels, at scale 2 twice as many device pixels
+    const [width, height] = [screen.width * scale, screen.height * scale];
+    if (scale !== 1) writeFileSync(join(paths.XDG_CONFIG_HOME, 'monitors.xml'), monitorsXml(width, height, scale));
+
     const systemBus = await startSystemBus(session);
-    const monitor = `${screen.width}x${screen.height}`;
+    const monitor = `${width}x${height}`;
     const env = { ...session.env, GSETTINGS_BACKEND: 'keyfile', DBUS_SYSTEM_BUS_ADDRESS: systemBus, XDG_SESSION_TYPE: 'wayland', ...shellEnv };
     delete env.DISPLAY;
     const args = ['--headless', '--wayland', '--virtual-monitor', monitor];
@@ -639,6 +734,9 @@ export async function openGnome({ appindicator = true, scale = 1, edge = 'top', 
       timeout: 30_000,
       message: 'GNOME Shell to start up (its Eval answering, the session on the desktop)',
     });
+    if (info.scale !== scale || info.monitor.width !== width) {
+      throw new Error(`the shell's monitor is ${JSON.stringify(info.monitor)} at scale ${info.scale}, not ${monitor} at ${scale}`);
+    }
     info.panelHeight = (await shellEval(session, 'zuTests.panel()')).height;
     copyFileSync(info.xauthority, join(paths.HOME, '.Xauthority'));
     // what the session of a GNOME user has, for everything started in it from now on (the app)
@@ -650,11 +748,17 @@ export async function openGnome({ appindicator = true, scale = 1, edge = 'top', 
       XDG_SESSION_DESKTOP: 'gnome',
       XDG_SESSION_TYPE: 'wayland',
     });
-    // org.freedesktop.Notifications, which the shell's helper owns and passes on to the shell
+    // org.freedesktop.Notifications, which the shell's helper owns and passes on to the shell;
+    // and the settings daemon's XSETTINGS, which tell GTK programs on XWayland their scale
     const notifications = startInSession(session, 'gjs', ['/usr/share/gnome-shell/org.gnome.Shell.Notifications']);
+    const xsettings = startInSession(session, '/usr/libexec/gsd-xsettings', [], { env: { GSETTINGS_BACKEND: 'keyfile' } });
     await pollWhile(notifications, () => nameOwned(session, 'org.freedesktop.Notifications'), {
       timeout: 10_000,
       message: 'the shell’s notification service on the bus',
+    });
+    await pollWhile(xsettings, () => nameOwned(session, 'org.gnome.SettingsDaemon.XSettings'), {
+      timeout: 10_000,
+      message: 'the settings daemon’s XSETTINGS on the bus',
     });
     const on = new GnomeScreen(session, shell, { appindicator, info });
     await on.rest();
