@@ -81,6 +81,50 @@ function besidePanel(edge, icon, panel, area) {
   return { x: left, y, width: right - left, height: depth };
 }
 
+/** A capture enlarged `factor` times each way, each device pixel interpolated between its logical neighbours. */
+function enlarge(shot, factor) {
+  const [width, height] = [shot.width * factor, shot.height * factor];
+  const rgb = Buffer.alloc(width * height * 3);
+  const at = (px, py, c) => shot.rgb[(Math.min(py, shot.height - 1) * shot.width + Math.min(px, shot.width - 1)) * 3 + c];
+  for (let py = 0; py < height; py++) {
+    const fy = Math.max(0, (py + 0.5) / factor - 0.5);
+    const [y0, wy] = [Math.floor(fy), fy - Math.floor(fy)];
+    for (let px = 0; px < width; px++) {
+      const fx = Math.max(0, (px + 0.5) / factor - 0.5);
+      const [x0, wx] = [Math.floor(fx), fx - Math.floor(fx)];
+      for (let c = 0; c < 3; c++) {
+        const top = at(x0, y0, c) * (1 - wx) + at(x0 + 1, y0, c) * wx;
+        const bottom = at(x0, y0 + 1, c) * (1 - wx) + at(x0 + 1, y0 + 1, c) * wx;
+        rgb[(py * width + px) * 3 + c] = Math.round(top * (1 - wy) + bottom * wy);
+      }
+    }
+  }
+  return { ...shot, width, height, rgb };
+}
+
+/**
+ * How sharp a capture's edges are: the mean step between neighbouring pixels, each step
+ * weighted by its own size. An edge drawn at the device's pixels changes in one step; one
+ * drawn a scale lower and stretched changes over as many steps as the scale, each smaller.
+ */
+function sharpness(shot) {
+  let [squares, steps] = [0, 0];
+  const value = (px, py, c) => shot.rgb[(py * shot.width + px) * 3 + c];
+  for (let py = 0; py < shot.height; py++) {
+    for (let px = 0; px < shot.width; px++) {
+      for (let c = 0; c < 3; c++) {
+        for (const [nx, ny] of [[px + 1, py], [px, py + 1]]) {
+          if (nx >= shot.width || ny >= shot.height) continue;
+          const step = Math.abs(value(nx, ny, c) - value(px, py, c));
+          squares += step * step;
+          steps += step;
+        }
+      }
+    }
+  }
+  return steps ? squares / steps : 0;
+}
+
 for (const host of hosts) {
   for (const edge of host.edges ?? ['bottom', 'top']) {
     test(`${host.name}, panel at the ${edge}: icon, popover, click-away, toggle and menu`, async (t) => {
@@ -278,8 +322,28 @@ for (const host of hosts) {
         t.diagnostic(checkPlacement(edge, popover, await on.panel(), await on.workArea(), state.icon));
       });
 
+      // On a HiDPI screen what the app draws has the sharpness of the device's pixels: its
+      // edges change in steps as large as they would in a logical capture, not in the
+      // smaller, more numerous steps of a surface drawn at scale 1 and stretched.
+      const sharpAtScale = async (t, what, rect) => {
+        const full = await on.capture(rect, { scale: host.scale });
+        const stretched = enlarge(await on.capture(rect), host.scale);
+        savePng(full, `${name}-${what}-scale-${host.scale}.png`);
+        const [drawn, enlarged] = [sharpness(full), sharpness(stretched)];
+        const measured = `${describe(rect)}: edges step ${drawn.toFixed(1)}, the logical capture enlarged ${enlarged.toFixed(1)}`;
+        t.diagnostic(`${what} ${measured}`);
+        assert.ok(drawn >= 1.3 * enlarged, `the ${what} is drawn at the device's pixels: ${measured}`);
+      };
+      if (host.scale) {
+        await t.test(`at scale ${host.scale} the icon and the popover are drawn at full resolution`, async (t) => {
+          const icon = await ensureIcon();
+          await sharpAtScale(t, 'icon', icon);
+          await sharpAtScale(t, 'popover', await openPopover('at full resolution'));
+        });
+      }
+
       if (on.kind === 'Wayland') {
-        await t.test('a second launch shows the main window, painted', async () => {
+        await t.test('a second launch shows the main window, painted', async (t) => {
           await ensureIcon();
           const second = on.launch([]);
           const exit = await expectExit(second, 10_000, 'the second launch hands over and exits');
@@ -294,8 +358,10 @@ for (const host of hosts) {
           savePng(shot, `${name}-main.png`);
           const colours = distinctColours(shot);
           assert.ok(colours >= 50, `the main window (${describe(main.rect)}) shows ${colours} colours`);
+          if (host.scale) await sharpAtScale(t, 'page', main.rect);
         });
       }
+
     });
   }
 }

@@ -44,7 +44,8 @@ GVariant* mark_pixmap(const Mark& mark) {
 
 // The mark as a symbolic icon in a theme folder of our own, for hosts that draw by name.
 // Hosts recolour it to their panel's text colour: GNOME as any symbolic icon, KDE through
-// the colour-scheme style sheet; the others draw it in the tray mark's own colour.
+// the colour-scheme style sheet; the others draw it in the tray mark's own colour. Its size
+// is large: some hosts render an SVG at its own size and scale the image to theirs.
 std::string write_symbolic_icon(const std::string& cache_dir, std::string_view path) {
   const std::string theme = cache_dir + "/icons";
   const std::string folder = theme + "/hicolor/scalable/apps";
@@ -52,7 +53,7 @@ std::string write_symbolic_icon(const std::string& cache_dir, std::string_view p
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%06x", tray_mark_rgb);
   std::ofstream(folder + "/" + symbolic_name + ".svg")
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30.001 32\" width=\"16\" height=\"16\">"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30.001 32\" width=\"64\" height=\"64\">"
       << "<style id=\"current-color-scheme\" type=\"text/css\">.ColorScheme-Text{color:" << colour << "}</style>"
       << "<path class=\"ColorScheme-Text\" fill=\"currentColor\" d=\"" << path << "\"/></svg>\n";
   return theme;
