@@ -493,6 +493,15 @@ export const hosts = [
     protocol: 'StatusNotifierItem',
     open: (desktop, edge) => openSway(edge),
   },
+  // the same at scale 2 (a HiDPI screen): the output has twice the pixels each way, and
+  // everything else is measured in its logical pixels as on any other host
+  {
+    name: 'swaybar-scale-2',
+    protocol: 'StatusNotifierItem',
+    scale: 2,
+    edges: ['bottom'],
+    open: (desktop, edge) => openSway(edge, 2),
+  },
   // GNOME Shell's top bar, with the AppIndicator extension as the tray host: the bar is at the
   // top only, and a left click opens the item's menu; a double click sends Activate
   {
@@ -517,9 +526,9 @@ export { libexec, Screen, X11Panel, X11Screen };
 
 const hex = (rgb) => `#${rgb.map((c) => c.toString(16).padStart(2, '0')).join('')}`;
 
-/** sway's configuration: one 1920×1080 output, XWayland, and the bar at `edge` when `bar`. */
-const swayConfig = (runtime, edge, bar) => `output * bg ${hex(swayBackground)} solid_color
-output HEADLESS-1 mode ${screen.width}x${screen.height}
+/** sway's configuration: one output of 1920×1080 logical pixels at `scale`, XWayland, and the bar at `edge` when `bar`. */
+const swayConfig = (runtime, edge, bar, scale = 1) => `output * bg ${hex(swayBackground)} solid_color
+output HEADLESS-1 mode ${screen.width * scale}x${screen.height * scale} scale ${scale}
 xwayland enable
 exec printenv DISPLAY > ${runtime}/display
 ${
@@ -543,9 +552,9 @@ function fromPpm(buffer, rect) {
 
 /** A headless sway: its output's pixels (grim), a virtual pointer, its tree. */
 class SwayScreen extends Screen {
-  constructor(session, pointer, config, edge) {
+  constructor(session, pointer, config, edge, scale = 1) {
     super(session, 'Wayland');
-    Object.assign(this, { pointer, config });
+    Object.assign(this, { pointer, config, scale, others: new Set() });
     // sway draws the pointer into its output: between clicks it rests at the bar's left end,
     // away from the tray and the popover that the captures look for
     this.rest = [2, edge === 'bottom' ? screen.height - panelSize / 2 : panelSize / 2];
@@ -555,10 +564,15 @@ class SwayScreen extends Screen {
     return run(command, args, { env: this.session.env, user: this.session.user, ...options });
   }
 
-  async capture(rect = wholeScreen) {
+  /**
+   * The pixels of a rectangle in logical pixels, one a logical pixel; with `scale` (the
+   * output's), every device pixel, the capture's width and height that many times larger.
+   */
+  async capture(rect = wholeScreen, { scale = 1 } = {}) {
     const r = whole(rect);
     const area = `${r.x},${r.y} ${r.width}x${r.height}`;
-    return fromPpm(await this.run('grim', ['-t', 'ppm', '-g', area, '-'], { encoding: 'buffer' }), r);
+    const args = ['-t', 'ppm', '-s', String(scale), '-g', area, '-'];
+    return fromPpm(await this.run('grim', args, { encoding: 'buffer' }), r);
   }
 
   async click(px, py, button = 1) {
@@ -576,10 +590,13 @@ class SwayScreen extends Screen {
     await this.pointer.move(...this.rest);
   }
 
-  /** Another program's window (through XWayland), which sway tiles over the workspace; answers its rectangle. */
+  /**
+   * Another program's window (through XWayland), floating at the left of the workspace, which
+   * the popover's search leaves out while it is there; answers its rectangle.
+   */
   async otherWindow() {
     const other = startInSession(this.session, 'xmessage', ['another program']);
-    const [view] = await poll(
+    await poll(
       async () => {
         if (!other.running) throw new Error(`xmessage exited: ${JSON.stringify(other.exit)}\n${other.stderr}`);
         const views = await this.nodes((node) => node.pid === other.pid && node.type === 'con' && node.rect.width > 0);
@@ -587,7 +604,21 @@ class SwayScreen extends Screen {
       },
       { message: "another program's window in sway's tree" },
     );
-    return { ...view.rect, process: other };
+    const rect = { x: Math.round(screen.width / 8), y: Math.round(screen.height / 3), width: 600, height: 400 };
+    const place = `floating enable, resize set ${rect.width} ${rect.height}, move position ${rect.x} ${rect.y}`;
+    await this.run('swaymsg', [`[pid=${other.pid}]`, place]);
+    const placed = await poll(
+      async () => {
+        const [now] = await this.nodes((node) => node.pid === other.pid && node.type === 'floating_con');
+        return now && Math.abs(now.rect.width - rect.width) <= 10 && now.rect;
+      },
+      { message: "another program's window floating where it was put" },
+    );
+    // its frame and title bar included
+    const covered = { x: placed.x - 4, y: placed.y - 40, width: placed.width + 8, height: placed.height + 48 };
+    this.others.add(covered);
+    other.exited.then(() => this.others.delete(covered));
+    return { ...placed, process: other };
   }
 
   /** The nodes of sway's tree (outputs, workspaces, windows) that `keep` picks. */
@@ -625,7 +656,13 @@ class SwayScreen extends Screen {
   async popover(app) {
     alive(app);
     const [shot, panel] = [await this.capture(), await this.panel()];
-    return boxOfOthers(shot, swayBackground, { tolerance: 8, skip: panel ? [panel] : [], least: 40 });
+    const skip = [...(panel ? [panel] : []), ...this.others];
+    // grim scales a HiDPI output down with the output's edge blended into its last row and column
+    if (this.scale !== 1) {
+      skip.push({ ...wholeScreen, x: screen.width - 1, width: 1 }, { ...wholeScreen, y: screen.height - 1, height: 1 });
+      if (panel) skip.push({ ...wholeScreen, y: panel.y - 1, height: 1 }, { ...wholeScreen, y: panel.y + panel.height, height: 1 });
+    }
+    return boxOfOthers(shot, swayBackground, { tolerance: 8, skip, least: 40 });
   }
 
   icon(app, panel) {
@@ -645,7 +682,8 @@ class SwayBar {
   }
 
   async reload(bar) {
-    writeFileSync(this.screen.config, swayConfig(this.screen.session.paths.XDG_RUNTIME_DIR, this.edge, bar));
+    const runtime = this.screen.session.paths.XDG_RUNTIME_DIR;
+    writeFileSync(this.screen.config, swayConfig(runtime, this.edge, bar, this.screen.scale));
     await this.screen.run('swaymsg', ['reload']);
     await poll(async () => Boolean(await this.screen.panel()) === bar, {
       message: `the bar to ${bar ? 'come' : 'go'}`,
@@ -661,14 +699,14 @@ class SwayBar {
   }
 }
 
-async function openSway(edge) {
+async function openSway(edge, scale = 1) {
   // sway will not run as root: then it, and the session it is in, run as nobody
   const user = await unprivilegedUser();
   const session = await startSession({ display: '' }, {}, { user });
   try {
     const runtime = session.paths.XDG_RUNTIME_DIR;
     const config = join(session.dir, 'sway.conf');
-    writeFileSync(config, swayConfig(runtime, edge, false));
+    writeFileSync(config, swayConfig(runtime, edge, false, scale));
     const env = { WLR_BACKENDS: 'headless', WLR_RENDERER: 'pixman', WLR_LIBINPUT_NO_DEVICES: '1' };
     const sway = startInSession(session, 'sway', ['-c', config], { env });
     const { ipc, display } = await poll(
@@ -683,7 +721,7 @@ async function openSway(edge) {
     );
     Object.assign(session.env, env, { WAYLAND_DISPLAY: 'wayland-1', DISPLAY: display, SWAYSOCK: join(runtime, ipc) });
     const pointer = await WaylandPointer.open(runtime, 'wayland-1', screen);
-    const screenOf = new SwayScreen(session, pointer, config, edge);
+    const screenOf = new SwayScreen(session, pointer, config, edge, scale);
     return { screen: screenOf, panel: new SwayBar(screenOf, edge) };
   } catch (error) {
     await stopSession(session);
