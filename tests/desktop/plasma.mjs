@@ -137,6 +137,9 @@ const configs = (edge) => ({
   'plasma-org.kde.plasma.desktop-appletsrc': appletsrc(edge),
   plasmashellrc: `[PlasmaViews][Panel 2][Defaults]\nthickness=${plasmaSize}\n`,
   kactivitymanagerdrc: `[activities]\n${activity}=Default\n\n[main]\ncurrentActivity=${activity}\n`,
+  // no animations (Plasma's own, and Qt's): the tray shows a new item at once, at its size
+  kdeglobals: '[KDE]\nAnimationDurationFactor=0\n',
+  // menus without a shadow: what a menu changes on screen ends where the menu does
   breezerc: '[Common]\nShadowSize=ShadowNone\n',
 });
 
@@ -387,10 +390,11 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
       return { ...window.rect, process: other };
     }
 
+    /** The work area; the whole output until kwin announces one (it does once a panel reserves its edge). */
     async workArea() {
       const line = await x(this.xDesktop, 'xprop', ['-root', '_NET_WORKAREA']);
       const [ax, ay, width, height] = line.slice(line.indexOf('=') + 1).split(',').map(Number);
-      return { x: ax, y: ay, width, height };
+      return [ax, ay, width, height].every(Number.isFinite) ? { x: ax, y: ay, width, height } : wholeScreen;
     }
 
     /** The panel: what the work area leaves of the output at the top or bottom. */
@@ -479,6 +483,9 @@ export const plasmaHosts = [
   {
     name: 'plasma-wayland',
     protocol: 'StatusNotifierItem',
+    // the costliest host to run (kwin renders with llvmpipe; each capture is a D-Bus call and
+    // a Python process): at the bottom only, where Plasma's panel is by default
+    edges: ['bottom'],
     open: (desktop, edge) => openPlasmaWayland(edge),
   },
 ];
