@@ -15,12 +15,13 @@
 // - That applet is also the desktop's StatusNotifierWatcher and host (org.kde.StatusNotifier-
 //   Watcher on the bus, code taken from another panel's), unless org.mate.panel's
 //   enable-sni-support is false (its default is true): then it is an XEmbed system tray
-//   ("na-tray") only. Both are hosts here: MATE as installed shows the app's notifier item, and
-//   MATE with that switch off shows its XEmbed icon.
-// - mate-panel 1.27.0 calls the item's Activate with coordinates relative to the applet's
-//   own window (the item's bottom-left corner there: 0,24 at the bottom right of the screen),
-//   not the screen's (fixed in later mate-panel releases). An app that trusts them places its
-//   popover at the top-left of the screen.
+//   ("na-tray") only. Both are hosts here: MATE as installed (mate-panel) shows the app's
+//   notifier item, and MATE with that switch off (mate-panel-xembed) its XEmbed icon. The
+//   watcher goes and comes back with the applet when the panel restarts.
+// - mate-panel 1.27.0 calls the item's Activate with coordinates relative to the applet's own
+//   window, not the screen's (later releases translate them): the item's bottom-left corner
+//   there, Activate(0, 30) for an item at the bottom right of the screen in a 30 px panel. An
+//   app that takes them for the screen's puts its popover at the top-left of the screen.
 // - Its bar is a window of the dock type that openbox manages and keeps out of the work area,
 //   like the other X11 panels; the right-click menu of a notifier item is mate-panel's own
 //   rendering of the item's dbusmenu, popped up at the pointer.
