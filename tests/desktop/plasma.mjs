@@ -337,15 +337,19 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
     }
 
     async capture(rect = wholeScreen) {
-      const r = { x: Math.round(rect.x), y: Math.round(rect.y), width: Math.round(rect.width), height: Math.round(rect.height) };
+      const [left, top, width, height] = [rect.x, rect.y, rect.width, rect.height].map(Math.round);
+      const r = { x: left, y: top, width, height };
       const args = ['-c', screenshotClient, ...[r.x, r.y, r.width, r.height].map(String)];
       const out = await run('/usr/bin/python3', args, { env: this.session.env, encoding: 'buffer', timeout: 20_000 });
       const header = out.toString('latin1', 0, 32).match(/^(\d+) (\d+)\n/);
-      const [width, height] = [Number(header[1]), Number(header[2])];
-      if (width !== r.width || height !== r.height) throw new Error(`a ${width}×${height} capture of ${r.width}×${r.height}`);
+      if (header?.[1] !== String(width) || header?.[2] !== String(height)) {
+        throw new Error(`a capture of ${width}×${height} answered ${JSON.stringify(header?.[0])}`);
+      }
       const bgra = out.subarray(header[0].length);
       const rgb = Buffer.alloc(width * height * 3);
-      for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) [rgb[j], rgb[j + 1], rgb[j + 2]] = [bgra[i + 2], bgra[i + 1], bgra[i]];
+      for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) {
+        [rgb[j], rgb[j + 1], rgb[j + 2]] = [bgra[i + 2], bgra[i + 1], bgra[i]];
+      }
       return { ...r, rgb };
     }
 
@@ -366,12 +370,14 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
 
     /** The windows KWin has of a program, by the program's id (its Wayland app id or X11 class). */
     async windows(id) {
-      const matches = await busCall(this.session, 'org.kde.KWin', '/WindowsRunner', 'org.kde.krunner1.Match', id);
+      const kwin = (path, method, arg) => busCall(this.session, 'org.kde.KWin', path, method, arg);
+      const matches = await kwin('/WindowsRunner', 'org.kde.krunner1.Match', id);
       const found = [];
       for (const [, uuid] of matches.matchAll(/'\d+_(\{[0-9a-f-]+\})'/g)) {
-        const text = await busCall(this.session, 'org.kde.KWin', '/KWin', 'org.kde.KWin.getWindowInfo', uuid).catch(() => '');
-        const info = windowInfoOf(text);
-        if (info.resourceClass === id) found.push({ ...info, rect: { x: info.x, y: info.y, width: info.width, height: info.height } });
+        // gone meanwhile: no window
+        const info = windowInfoOf(await kwin('/KWin', 'org.kde.KWin.getWindowInfo', uuid).catch(() => ''));
+        const { x: left, y: top, width, height } = info;
+        if (info.resourceClass === id) found.push({ ...info, rect: { x: left, y: top, width, height } });
       }
       return found;
     }
@@ -456,7 +462,8 @@ async function openPlasmaWayland(edge) {
     const compositor = startInSession(session, kwin, args, { env });
     const display = await poll(
       () => {
-        if (!compositor.running) throw new Error(`kwin_wayland exited: ${JSON.stringify(compositor.exit)}\n${compositor.stderr}`);
+        const { running, exit, stderr } = compositor;
+        if (!running) throw new Error(`kwin_wayland exited: ${JSON.stringify(exit)}\n${stderr}`);
         const written = existsSync(displayFile) && readFileSync(displayFile, 'utf8').trim();
         return written && existsSync(join(runtime, 'wayland-0')) && written;
       },
