@@ -32,6 +32,28 @@
 //   `screen.desktop.home`, so that the harness's X helpers work on this display too.
 // - Stopped with SIGTERM, the shell leaves its X lock files and sockets in /tmp behind: they
 //   are removed here.
+// - Scale 2 is GNOME's default way to it: the monitor has twice the device pixels each way
+//   (monitors.xml gives the virtual monitor, "Meta-0", scale 2), the layout counts device
+//   pixels (no scale-monitor-framebuffer), and XWayland's X screen too; GTK programs learn
+//   their scale from the settings daemon's XSETTINGS (gsd-xsettings, started here for every
+//   scale, as a GNOME session has it). The screen converts: it answers logical pixels.
+//   Starting takes about 5 s instead of 3, and the shell paints in software: a screenshot of
+//   the whole monitor took 4.7 s idle and 16 s with the popover animating, on a machine
+//   loaded with other work (at scale 1: 0.5 s and 4 s).
+//
+// How the host behaves, as measured with the extension (version 46, GNOME Shell 43.9):
+// - The indicator opens the item's menu on a left click (once an Activate has answered, it
+//   waits out the double click time first) and sends Activate only on a double click, once
+//   (openClick: 'double'); the clicks here are 20 ms apart, well inside GNOME's 400 ms.
+// - Sometimes, about one registration in five or six here, the item leaves the bar about a
+//   second after it came, and the watcher drops it ("While initalizing proxy for
+//   org.kde.StatusNotifierItem-…: Error: Argument two may not be null" in the shell's log):
+//   the indicator's name watcher reports the item's name after the proxy has read its
+//   properties, and its reset of Id and Menu then fails on refreshing them. Registering the
+//   item again brings it back for good.
+// - A click on the shell's own surfaces (the top bar, the desktop background) moves no X
+//   focus. A press on an empty part of the top bar starts moving the topmost window that the
+//   shell takes as maximized (any window as large as the work area), and raises it.
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -555,7 +577,10 @@ class GnomeScreen {
     if (!found.length) return null;
     const button = whole(this.logical(found[0]));
     const drawn = drawnBox(await this.capture(button));
-    return drawn && drawn.count >= 30 ? { ...drawn, protocol: found[0].protocol, button } : null;
+    // an icon's size each way, not a part of one still being drawn
+    const sized = (n) => n >= 8 && n <= 48;
+    const complete = drawn && drawn.count >= 30 && sized(drawn.width) && sized(drawn.height);
+    return complete ? { ...drawn, protocol: found[0].protocol, button } : null;
   }
 
   /** Whether one of the top bar's menus (an indicator's menu among them) is open. */
