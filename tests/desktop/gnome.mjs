@@ -576,11 +576,13 @@ class GnomeScreen {
     if (found.length > 1) throw new Error(`more than one icon of the app: ${JSON.stringify(found)}`);
     if (!found.length) return null;
     const button = whole(this.logical(found[0]));
-    const drawn = drawnBox(await this.capture(button));
-    // an icon's size each way, not a part of one still being drawn
+    // an icon's size each way, and the same in two pictures in a row: a fresh icon showed
+    // here as its top half (16×8) in the first one
+    const [drawn, again] = [drawnBox(await this.capture(button)), drawnBox(await this.capture(button))];
     const sized = (n) => n >= 8 && n <= 48;
     const complete = drawn && drawn.count >= 30 && sized(drawn.width) && sized(drawn.height);
-    return complete ? { ...drawn, protocol: found[0].protocol, button } : null;
+    const same = complete && again && ['x', 'y', 'width', 'height', 'count'].every((k) => drawn[k] === again[k]);
+    return same ? { ...drawn, protocol: found[0].protocol, button } : null;
   }
 
   /** Whether one of the top bar's menus (an indicator's menu among them) is open. */
