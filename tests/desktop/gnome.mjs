@@ -567,8 +567,10 @@ class GnomeScreen {
 
   /**
    * The app's icon as the indicator extension drew it in the top bar: the drawn pixels inside
-   * the indicator's button (the button itself has padding around them), with `protocol`;
-   * null while it has none, and always on stock GNOME, which shows no tray icons.
+   * the indicator's button (the button itself has padding around them), with `protocol` and
+   * the `button`; null while it has none, and always on stock GNOME, which shows no tray
+   * icons. While the item's menu is open the button shows its highlight, a grey pill (34×26
+   * here), which then counts as drawn.
    */
   async icon(app) {
     if (!this.appindicator) return null;
