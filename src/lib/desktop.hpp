@@ -177,6 +177,10 @@ class Platform {
   virtual void set_tray_tooltip(const std::string& text) = 0;
   virtual std::optional<TrayRect> tray_rect() = 0;
 
+  // Where the pointer is, in physical pixels; nothing where the desktop does not tell
+  // (Wayland tells no application).
+  virtual std::optional<std::pair<double, double>> pointer_position() = 0;
+
   // Monitors, in physical pixels.
   virtual std::optional<Monitor> monitor_at(double x, double y) = 0;
   virtual std::optional<Monitor> primary_monitor() = 0;

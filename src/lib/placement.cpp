@@ -19,13 +19,29 @@ constexpr double fallback_inset = 8.0;
 // the panel is on, and the popover keeps 6 points from that edge of the work area.
 // Where the work area leaves nothing out (a panel without a strut), the point itself
 // stands for the icon, outside the popover.
+//
+// Some hosts give a point in their own panel's coordinates (mate-panel's notifier applet
+// says (0, 30) for an icon at the far end of the screen). A point that lies inside a work
+// area which leaves panels out is on no panel: there the pointer, which just clicked the
+// icon, says where the icon is.
 std::optional<Placement> place_at_point(const TrayRect& tray, double popover_height, Platform& platform) {
   const Rect& r = tray.rect;
   const auto first = platform.monitor_at(r.x, r.y);
-  if (!first) return std::nullopt;
-  const double f = tray.physical ? 1.0 : first->scale;
-  const double px = r.x * f, py = r.y * f;
-  const auto m = platform.monitor_at(px, py);
+  double f = first ? (tray.physical ? 1.0 : first->scale) : 1.0;
+  double px = r.x * f, py = r.y * f;
+  auto m = platform.monitor_at(px, py);
+  const auto on_no_panel = [](const Monitor& at, double x, double y) {
+    const Rect& wa = at.work_area;
+    const bool struts = !(wa == at.bounds);
+    return struts && x >= wa.x && x < wa.x + wa.width && y >= wa.y && y < wa.y + wa.height;
+  };
+  if (!m || on_no_panel(*m, px, py)) {
+    const auto pointer = platform.pointer_position();
+    if (!pointer) return std::nullopt;
+    px = pointer->first;
+    py = pointer->second;
+    m = platform.monitor_at(px, py);
+  }
   if (!m) return std::nullopt;
   const double s = m->scale > 0 ? m->scale : 1;
   const double w = popover_width * s, h = popover_height * s, g = gap * s;

@@ -67,6 +67,7 @@ class FakePlatform : public Platform {
   std::string fail_window;  // label of a window that cannot be created
   bool fail_tray = false;
   bool tray_host = true;  // a panel shows the icon
+  std::optional<std::pair<double, double>> pointer;  // physical pixels; none: the desktop does not tell
   bool fail_spawn = false;
   bool fail_open = false;
   std::chrono::milliseconds show_takes{0};  // virtual time a window takes to show
@@ -277,6 +278,7 @@ class FakePlatform : public Platform {
   bool tray_hosted() override { return tray && tray_host; }
   void set_tray_tooltip(const std::string& text) override { tooltip = text; }
   std::optional<TrayRect> tray_rect() override { return reported_tray_rect; }
+  std::optional<std::pair<double, double>> pointer_position() override { return pointer; }
 
   std::optional<Monitor> monitor_at(double x, double y) override {
     for (const auto& m : monitors) {

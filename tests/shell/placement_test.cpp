@@ -177,6 +177,31 @@ INSTANTIATE_TEST_SUITE_P(
         PointCase{"NoStrutBottom", {full_hd}, {960, 1070, 0, 0}, false, {780, 1070 - 6 - 560, 360, 560}, true}),
     [](const testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 
+// A host that gives the point in its own panel's coordinates: a point inside a work area
+// that leaves panels out is on no panel, and the pointer, which clicked the icon, says where it is.
+TEST_F(Placement, APointOnNoPanelGivesWayToThePointer) {
+  fake.monitors = {with_work_area(full_hd, {0, 0, 1920, 1050})};  // a 30-point panel at the bottom
+  start();
+  struct Case {
+    const char* what;
+    Rect point;
+    std::optional<std::pair<double, double>> pointer;
+    Rect expected;
+  };
+  const Rect bottom_right{1920 - 6 - 360, 1050 - 6 - 560, 360, 560};
+  for (const Case& c : {
+           Case{"the applet's own corner, the pointer on the icon", {0, 30, 0, 0}, {{1905, 1065}}, bottom_right},
+           Case{"a point on the panel is taken as it is", {1905, 1065, 0, 0}, {{10, 500}}, bottom_right},
+           Case{"off every monitor, the pointer on the icon", {-4000, 30, 0, 0}, {{1905, 1065}}, bottom_right},
+           Case{"on no panel, and no pointer to ask: the top-right corner", {0, 30, 0, 0}, std::nullopt,
+                {1920 - 360 - 8, 8, 360, 560}},
+       }) {
+    SCOPED_TRACE(c.what);
+    fake.pointer = c.pointer;
+    EXPECT_EQ(place(TrayRect{c.point, false}), c.expected);
+  }
+}
+
 TEST_F(Placement, APointAwayFromEveryPanelFallsBackToTheTopRight) {
   fake.monitors = {full_hd};
   start();

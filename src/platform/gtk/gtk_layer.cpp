@@ -24,10 +24,15 @@ bool GtkPlatform::layer_shell_available() {
   // asked before GTK opens its display, so that GTK can still be sent to X11 without it
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return false;
-  bool found = false;
+  struct Found {
+    bool layer_shell = false;
+    bool plasma_shell = false;
+  } found;
   static const wl_registry_listener listener{
       +[](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-        if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) *static_cast<bool*>(data) = true;
+        auto* found = static_cast<Found*>(data);
+        if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) found->layer_shell = true;
+        if (std::strcmp(interface, "org_kde_plasma_shell") == 0) found->plasma_shell = true;
       },
       +[](void*, wl_registry*, uint32_t) {}};
   wl_registry* registry = wl_display_get_registry(display);
@@ -35,7 +40,8 @@ bool GtkPlatform::layer_shell_available() {
   wl_display_roundtrip(display);
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
-  return found;
+  panels_outside_layers_ = found.plasma_shell;
+  return found.layer_shell;
 }
 
 void GtkPlatform::layer_init(GtkWindow* window, bool popover) {
@@ -69,8 +75,14 @@ void GtkPlatform::layer_place(GtkWindow* window, const Rect& frame, bool popover
   gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
   gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_RIGHT, FALSE);
   gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, static_cast<int>(frame.x - area.x));
-  gtk_layer_set_margin(window, bottom ? GTK_LAYER_SHELL_EDGE_BOTTOM : GTK_LAYER_SHELL_EDGE_TOP,
-                       popover ? panel_gap : static_cast<int>(frame.y - area.y));
+  // Where panels are layer surfaces (wlroots), the compositor keeps ours clear of them and
+  // the gap counts from the panel. KDE's panels are surfaces of its own shell, which KWin
+  // does not keep layer surfaces clear of: there the popover goes where the core put it,
+  // beside the panel that the work area (as XWayland's window manager tells it) leaves out.
+  int margin = popover ? panel_gap : static_cast<int>(frame.y - area.y);
+  if (popover && panels_outside_layers_)
+    margin = std::max(panel_gap, static_cast<int>(bottom ? area.y + area.height - (frame.y + frame.height) : frame.y - area.y));
+  gtk_layer_set_margin(window, bottom ? GTK_LAYER_SHELL_EDGE_BOTTOM : GTK_LAYER_SHELL_EDGE_TOP, margin);
 }
 
 void GtkPlatform::layer_init_catcher(GtkWindow* window) {

@@ -74,6 +74,7 @@ GtkPlatform::GtkPlatform(Options options)
 GtkPlatform::~GtkPlatform() {
   join_workers();
   tear_down();
+  if (xwayland_display_) gdk_display_close(xwayland_display_);
   if (instance_lock_ >= 0) close(instance_lock_);
 }
 

@@ -107,6 +107,7 @@ class GtkPlatform final : public Platform {
   bool create_tray(const std::vector<MenuItem>& menu, std::string* error) override;
   bool has_tray() const override;
   bool tray_hosted() override;
+  std::optional<std::pair<double, double>> pointer_position() override;
   void set_tray_tooltip(const std::string& text) override;
   std::optional<TrayRect> tray_rect() override;
 
@@ -186,6 +187,10 @@ class GtkPlatform final : public Platform {
 
   // gtk_layer.cpp: the popover as a layer surface, on a Wayland compositor that has them
   static bool layer_shell_available();
+  // KDE's: its panels are no layer surfaces, and the compositor keeps ours clear of none
+  static inline bool panels_outside_layers_ = false;
+  // The work area of a monitor as XWayland's window manager publishes it, where Wayland tells none.
+  std::optional<Rect> xwayland_work_area(const Rect& bounds);
   void layer_init(GtkWindow* window, bool popover);
   void layer_place(GtkWindow* window, const Rect& frame, bool popover);
   // The popover takes the pointer while it shows, so that a press anywhere else hides it
@@ -229,6 +234,8 @@ class GtkPlatform final : public Platform {
 
   bool wayland_ = false;         // a Wayland display, whose compositor has layer surfaces
   bool xwayland_ = false;        // X11 through a Wayland compositor: no pointer grab reaches its surfaces
+  GdkDisplay* xwayland_display_ = nullptr;  // KDE on Wayland: XWayland, asked for the work area
+  bool xwayland_opened_ = false;
   bool places_windows_ = true;   // false where the compositor owns window positions
 
   std::unique_ptr<SniTray> notifier_item_;

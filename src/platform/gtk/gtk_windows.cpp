@@ -2,6 +2,9 @@
 // the monitors and the windows' icon.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include <gdk/gdkx.h>
 
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/icons.hpp"
@@ -363,11 +366,44 @@ void GtkPlatform::style_popover() {
   gtk_widget_set_app_paintable(widget, TRUE);
 }
 
+std::optional<std::pair<double, double>> GtkPlatform::pointer_position() {
+  // Wayland tells no application where the pointer is outside its own surfaces
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  if (!pointer) return std::nullopt;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  const double s = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+  return std::pair{x * s, y * s};
+}
+
+std::optional<Rect> GtkPlatform::xwayland_work_area(const Rect& bounds) {
+  if (!xwayland_opened_) {
+    xwayland_opened_ = true;
+    const char* name = std::getenv("DISPLAY");
+    if (name && *name) xwayland_display_ = gdk_display_open(name);
+    if (xwayland_display_ && !GDK_IS_X11_DISPLAY(xwayland_display_)) {
+      gdk_display_close(xwayland_display_);
+      xwayland_display_ = nullptr;
+    }
+  }
+  if (!xwayland_display_) return std::nullopt;
+  for (int i = 0, n = gdk_display_get_n_monitors(xwayland_display_); i < n; ++i) {
+    const Monitor m = monitor_of(gdk_display_get_monitor(xwayland_display_, i));
+    if (m.bounds == bounds) return m.work_area;
+  }
+  return std::nullopt;
+}
+
 std::optional<Monitor> GtkPlatform::monitor_at(double x, double y) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return std::nullopt;
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-    const Monitor m = monitor_of(gdk_display_get_monitor(display, i));
+    Monitor m = monitor_of(gdk_display_get_monitor(display, i));
+    if (wayland_ && panels_outside_layers_ && m.work_area == m.bounds)
+      if (const auto area = xwayland_work_area(m.bounds)) m.work_area = *area;
     const Rect& b = m.bounds;
     if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) return m;
   }
@@ -380,7 +416,10 @@ std::optional<Monitor> GtkPlatform::primary_monitor() {
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return std::nullopt;
-  return monitor_of(monitor);
+  Monitor m = monitor_of(monitor);
+  if (wayland_ && panels_outside_layers_ && m.work_area == m.bounds)
+    if (const auto area = xwayland_work_area(m.bounds)) m.work_area = *area;
+  return m;
 }
 
 }  // namespace zu::gtk
