@@ -21,6 +21,12 @@ packages=(
   # the panels that host the tray icon in the desktop suite: XEmbed, both kinds, notifier items
   # only, and a headless sway with swaybar (Wayland; screenshots with grim)
   trayer xfce4-panel xfconf lxqt-panel sway xwayland grim
+  # the desktops most people run, headless: GNOME Shell with and without the AppIndicator
+  # extension (its notification helper is gjs, its XSETTINGS the settings daemon's), KDE
+  # Plasma on X11 and on Wayland, and mate-panel
+  gnome-shell gnome-shell-extension-appindicator gjs gnome-settings-daemon
+  plasma-workspace plasma-desktop kwin-x11 kwin-wayland kded5 kactivitymanagerd breeze qtwayland5
+  mate-panel
   # the fuzz targets: clang with libFuzzer and the sanitizers' runtime
   clang libclang-rt-dev
   # the package: dpkg-deb behind CPack, and a check of the desktop entry
