@@ -7,7 +7,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop } from './harness.mjs';
-import { centre, changedBox, contains, describe, hosts, nameOwned, overlaps } from './panels.mjs';
+import { centre, changedBox, contains, describe, hosts, iconColours, iconContrast, nameOwned, overlaps } from './panels.mjs';
+
+const hex = (rgb) => `#${rgb.map((c) => c.toString(16).padStart(2, '0')).join('')}`;
 
 const desktop = useDesktop();
 
@@ -201,6 +203,14 @@ for (const host of hosts) {
         const took = await waitIcon(iconWithin, 'within 5 s of the panel, the app having started first');
         t.diagnostic(`${state.icon.protocol} icon at ${describe(state.icon)} after ${took} ms`);
         assert.equal(state.icon.protocol, host.protocol, `the icon's form on ${host.name}`);
+        // the mark stands out against the bar as graphics that carry meaning must: 3:1 or more
+        const bar = await on.panel();
+        const shot = await on.capture(bar);
+        const { bar: background, icon: drawn } = iconColours(shot, state.icon, bar);
+        const ratio = iconContrast(shot, state.icon, bar);
+        const colours = `the icon ${drawn ? hex(drawn) : 'none'} on the bar's ${hex(background)}`;
+        t.diagnostic(`${colours}: ${ratio.toFixed(2)}:1`);
+        assert.ok(ratio >= 3, `${colours} reads at ${ratio.toFixed(2)}:1, under 3:1`);
       });
 
       await t.test('a left click shows the popover beside the panel, inside the work area, off the icon', async (t) => {
