@@ -21,7 +21,8 @@
 //   top bar, the work area, windows and indicators, a virtual pointer for real clicks, the
 //   notifications. Turning unsafe mode on makes the shell notify about it, and as root it
 //   also notifies "Logged in as a privileged user": both are cleared once the shell is up,
-//   so that notifications() answers only what came after. Without GDM it would also warn,
+//   so that notifications() answers only what came after. The top bar keeps showing its
+//   unsafe-mode indicator (an open padlock, right of the tray). Without GDM it would also warn,
 //   once per user, that the screen lock is off: its mark that it did is written beforehand.
 // - At login GNOME opens the overview; the extension keeps the session starting on the
 //   desktop instead (what a user who closes it sees).
