@@ -51,7 +51,7 @@
 //   org.kde.StatusNotifierItem-…: Error: Argument two may not be null" in the shell's log):
 //   the indicator's name watcher reports the item's name after the proxy has read its
 //   properties, and its reset of Id and Menu then fails on refreshing them. Registering the
-//   item again brings it back for good.
+//   item again (RegisterStatusNotifierItem with its name, once more) brought it back.
 // - A click on the shell's own surfaces (the top bar, the desktop background) moves no X
 //   focus. A press on an empty part of the top bar starts moving the topmost window that the
 //   shell takes as maximized (any window as large as the work area), and raises it.
@@ -724,7 +724,8 @@ exec gnome-shell "$@"`;
 /**
  * Opens GNOME Shell in a fresh session; answers { screen, panel } with the tray host (the
  * AppIndicator extension) not yet started. `scale` is the monitor's scaling factor; the top
- * bar is always at the top (`edge` may only be 'top').
+ * bar is always at the top (`edge` may only be 'top'); `env` goes into the shell's
+ * environment only (G_MESSAGES_DEBUG, say).
  */
 export async function openGnome({ appindicator = true, scale = 1, edge = 'top', env: shellEnv = {} } = {}) {
   if (edge !== 'top') throw new Error(`GNOME's top bar is at the top, not at the ${edge}`);
