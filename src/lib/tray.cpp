@@ -92,7 +92,7 @@ void App::check_tray_host() {
   platform_.show(WindowLabel::main);
   platform_.minimize(WindowLabel::main);
   platform_.notify({std::string(product_name) + " is running",
-                    "This desktop has no tray for its icon. Find it among your open windows.", "open"});
+                    "No tray here: find it among your open windows.", "open"});
 }
 
 void App::show_popover() {

@@ -509,6 +509,12 @@ export const hosts = [
     protocol: 'StatusNotifierItem',
     edges: ['top'],
     openClick: 'double',
+    // a press on the shell's own bar reaches no client and moves no focus: the app cannot
+    // know of it (the README says so)
+    barClickAway: false,
+    // the extension sometimes drops an item a second after showing it, when the item
+    // registered itself as the extension looked for items on the bus; the app registers again
+    itemSettles: 2000,
     // the middle of its menu's last entry above the bottom of what the menu changes on screen
     lastEntryUp: 32,
     open: (desktop, edge) => openGnome({ edge }),

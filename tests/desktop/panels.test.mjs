@@ -154,6 +154,20 @@ for (const host of hosts) {
             },
             { timeout, interval: 100, message: `the icon in the panel ${why}` },
           );
+          const took = Date.now() - since;
+          // a host that may drop a new item again a moment after showing it (GNOME's
+          // extension): the icon is the one that is still there once that moment has passed
+          if (host.itemSettles) {
+            await sleep(host.itemSettles);
+            state.icon = await poll(
+              async () => {
+                const rect = running(state.app) && (await on.panel());
+                return rect && on.icon(state.app, rect);
+              },
+              { timeout: 10_000, interval: 100, message: `the icon in the panel, again, ${why}` },
+            );
+          }
+          return took;
         } catch (error) {
           const shot = savePng(await on.capture(), `${name}-no-icon.png`);
           const [items, rect] = [JSON.stringify(await on.items()), describe(await on.panel())];
@@ -234,7 +248,7 @@ for (const host of hosts) {
         await waitHidden('after a click on the desktop');
       });
 
-      await t.test('a click on an empty part of the panel hides the popover', async () => {
+      await t.test('a click on an empty part of the panel hides the popover', { skip: host.barClickAway === false && 'the host tells no client of a press on its bar' }, async () => {
         await sleep(reopenGuard + 50);
         await openPopover('to be hidden');
         const panelRect = await on.panel();

@@ -74,6 +74,14 @@ void GtkPlatform::show_click_catcher(bool shown) {
   if (monitor) {
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
+    // of a fixed size: mutter maximises a resizable window that opens as large as the work
+    // area, and a press on GNOME's empty top bar then drags that window, raising it over
+    // the popover
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = area.width;
+    hints.min_height = hints.max_height = area.height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(click_catcher_), nullptr, &hints,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     gtk_window_move(GTK_WINDOW(click_catcher_), area.x, area.y);
     gtk_window_resize(GTK_WINDOW(click_catcher_), area.width, area.height);
   }

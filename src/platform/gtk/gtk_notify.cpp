@@ -2,6 +2,7 @@
 // click on one reported back. GNotification would need the app's menu entry installed and
 // its actions exported; the service's own interface needs neither.
 #include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/icons.hpp"
 #include "product.hpp"
 
 namespace zu::gtk {
@@ -38,7 +39,7 @@ void GtkPlatform::notify(const Notification& notification) {
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(std::string(app_id).c_str()));
-  const std::string name(product_name), icon(app_id);
+  const std::string name(product_name), icon = notification_icon();
   g_dbus_connection_call(
       notify_bus_.get(), service, service_path, service, "Notify",
       g_variant_new("(susssasa{sv}i)", name.c_str(), 0u, icon.c_str(), notification.title.c_str(),
@@ -60,6 +61,20 @@ void GtkPlatform::notify(const Notification& notification) {
         pending->platform->notification_shown(id, std::move(pending->action));
       },
       new Pending{this, notification.action});
+}
+
+std::string GtkPlatform::notification_icon() {
+  // installed, the theme has the app's icon by name; run from the build folder, a picture
+  // of it in the cache stands in, so that the notification does not show a missing image
+  const std::string name(app_id);
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) return name;
+  const std::string file = options_.cache_dir + "/" + name + ".png";
+  if (g_file_test(file.c_str(), G_FILE_TEST_EXISTS)) return file;
+  if (g_mkdir_with_parents(options_.cache_dir.c_str(), 0700) != 0) return name;
+  cairo_surface_t* surface = draw_app_icon(options_.mark, 128);
+  const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return written ? file : name;
 }
 
 void GtkPlatform::notification_shown(guint32 id, std::string action) {

@@ -181,6 +181,7 @@ class GtkPlatform final : public Platform {
   void popup_menu_at(int x, int y);
 
   // gtk_notify.cpp: notifications through org.freedesktop.Notifications
+  std::string notification_icon();
   void notification_shown(guint32 id, std::string action);
   void notification_signal(const char* signal, GVariant* parameters);
   void stop_notifications();
@@ -250,6 +251,7 @@ class GtkPlatform final : public Platform {
   GtkWidget* click_catcher_ = nullptr;  // Wayland, XWayland: takes the click away from the popover or menu
   bool catcher_pressed_ = false;        // between a press on the catcher and its release
   guint grab_retry_ = 0;
+  bool outside_press_ = false;  // X11: a press outside the popover, which hides it at its release
 
   Ref<GDBusConnection> notify_bus_;       // the session bus, once a notification went out
   guint notify_signals_ = 0;              // the service's signals, while subscribed

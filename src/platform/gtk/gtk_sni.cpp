@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "product.hpp"
 
 namespace zu::gtk {
@@ -62,6 +64,9 @@ bool SniTray::watcher_present(GDBusConnection* bus) {
 SniTray::SniTray(GDBusConnection* bus, Hooks hooks) : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), hooks_(std::move(hooks)) {}
 
 SniTray::~SniTray() {
+  if (reregister_timer_) g_source_remove(reregister_timer_);
+  if (register_timer_) g_source_remove(register_timer_);
+  if (unregistered_id_) g_dbus_connection_signal_unsubscribe(bus_, unregistered_id_);
   if (watcher_id_) g_bus_unwatch_name(watcher_id_);
   if (name_id_) g_bus_unown_name(name_id_);
   if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
@@ -124,13 +129,22 @@ bool SniTray::start(const std::vector<MenuItem>& menu, const std::string& icon_n
   service_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
   name_id_ = g_bus_own_name_on_connection(bus_, service_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, this,
                                           nullptr);
+  watch_unregistrations();
+  watcher_at_start_ = watcher_present(bus_);
   // register now, and again whenever a watcher (re)appears: a panel restarted, or one
   // that started after the app (the login race)
   watcher_id_ = g_bus_watch_name_on_connection(
       bus_, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
       +[](GDBusConnection*, const char*, const char*, gpointer self) {
         auto* tray = static_cast<SniTray*>(self);
-        tray->register_with_watcher();
+        // A watcher that is there at the start takes the item at once. One that comes later
+        // may look for the items on the bus itself as it starts (GNOME's extension does), and
+        // takes a second registration of one it found as a reset that loses the item: it is
+        // given a moment, and the item registers only if it has not been found by then.
+        if (std::exchange(tray->watcher_at_start_, false))
+          tray->register_with_watcher();
+        else
+          tray->register_unless_listed();
         if (tray->hooks_.watcher) tray->hooks_.watcher(true);
       },
       +[](GDBusConnection*, const char*, gpointer self) {
@@ -139,6 +153,82 @@ bool SniTray::start(const std::vector<MenuItem>& menu, const std::string& icon_n
       },
       this, nullptr);
   return true;
+}
+
+void SniTray::watch_unregistrations() {
+  // GNOME's AppIndicator host sometimes drops an item a second after taking it (its proxy
+  // fails while it reads the item's properties) although the item and the watcher stay:
+  // the item then registers again, a few times a minute at most.
+  unregistered_id_ = g_dbus_connection_signal_subscribe(
+      bus_, nullptr, watcher_name, "StatusNotifierItemUnregistered", "/StatusNotifierWatcher", nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters, gpointer self) {
+        auto* tray = static_cast<SniTray*>(self);
+        const char* item = nullptr;
+        if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) return;
+        g_variant_get(parameters, "(&s)", &item);
+        if (tray->names_us(item)) tray->register_again();
+      },
+      this, nullptr);
+}
+
+std::string SniTray::unique_name() const {
+  const char* name = g_dbus_connection_get_unique_name(bus_);
+  return name ? name : "";
+}
+
+bool SniTray::listed() {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus_, watcher_name, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", watcher_name, "RegisteredStatusNotifierItems"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (!reply) return false;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  bool found = false;
+  if (g_variant_is_of_type(value, G_VARIANT_TYPE("as"))) {
+    GVariantIter iter;
+    const char* item = nullptr;
+    g_variant_iter_init(&iter, value);
+    while (!found && g_variant_iter_next(&iter, "&s", &item)) found = names_us(item);
+  }
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  return found;
+}
+
+bool SniTray::names_us(std::string_view name) const {
+  // watchers name an item by its bus name, or by its unique name and path ("…@/path")
+  const std::string unique = unique_name();
+  return name == service_ || name == unique || name.starts_with(unique + "@") || name.starts_with(unique + "/");
+}
+
+void SniTray::register_unless_listed() {
+  if (register_timer_) g_source_remove(register_timer_);
+  register_timer_ = g_timeout_add(1000, +[](gpointer self) -> gboolean {
+    auto* tray = static_cast<SniTray*>(self);
+    tray->register_timer_ = 0;
+    if (SniTray::watcher_present(tray->bus_) && !tray->listed()) tray->register_with_watcher();
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+void SniTray::register_again() {
+  const gint64 now = g_get_monotonic_time();
+  constexpr gint64 minute = 60 * G_USEC_PER_SEC;
+  if (now - reregister_window_start_ > minute) {
+    reregister_window_start_ = now;
+    reregistered_ = 0;
+  }
+  if (reregistered_ >= 5 || reregister_timer_) return;
+  ++reregistered_;
+  // after a moment: a watcher that is going away drops its items first, and leaves then
+  reregister_timer_ = g_timeout_add(500, +[](gpointer self) -> gboolean {
+    auto* tray = static_cast<SniTray*>(self);
+    tray->reregister_timer_ = 0;
+    if (SniTray::watcher_present(tray->bus_)) tray->register_with_watcher();
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 void SniTray::register_with_watcher() {

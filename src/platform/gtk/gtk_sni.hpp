@@ -49,6 +49,12 @@ class SniTray {
   DbusmenuMenuitem* build_menu(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items);
   GVariant* tooltip_value() const;
   void register_with_watcher();
+  void watch_unregistrations();
+  void register_again();
+  void register_unless_listed();
+  bool listed();
+  bool names_us(std::string_view name) const;
+  std::string unique_name() const;
 
   GDBusConnection* bus_;
   Hooks hooks_;
@@ -60,6 +66,12 @@ class SniTray {
   guint object_id_ = 0;
   guint name_id_ = 0;
   guint watcher_id_ = 0;
+  guint unregistered_id_ = 0;   // the watcher's signal that it dropped an item
+  guint reregister_timer_ = 0;  // a registration again, shortly
+  guint register_timer_ = 0;    // a registration with a watcher that came, unless it found the item
+  bool watcher_at_start_ = false;  // a watcher was on the bus when the item was exported
+  gint64 reregister_window_start_ = 0;
+  int reregistered_ = 0;  // registrations again within the minute that started then
   DbusmenuServer* menu_server_ = nullptr;
   DbusmenuMenuitem* menu_root_ = nullptr;
 };

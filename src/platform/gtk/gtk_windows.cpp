@@ -156,6 +156,7 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
       signals_.connect(window, "unmap-event", G_CALLBACK(+[](GtkWidget* hidden, GdkEvent*, gpointer self) -> gboolean {
                          auto* platform = static_cast<GtkPlatform*>(self);
                          if (platform->grab_retry_) g_source_remove(std::exchange(platform->grab_retry_, 0));
+                         platform->outside_press_ = false;
                          gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(hidden)));
                          return FALSE;
                        }),
@@ -184,10 +185,22 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
                              return TRUE;
                            }
                          }
-                         platform->events().on_focus_lost(label_of(popover));
+                         // It hides once the button is up, the click whole inside the grab: the
+                         // window under the pointer (a panel's icon) sees neither half, as with a
+                         // menu, and cannot take the release for a click that opens it again.
+                         platform->outside_press_ = true;
                          return TRUE;
                        }),
                        this);
+      gtk_widget_add_events(widget, GDK_BUTTON_RELEASE_MASK);
+      const auto click_ended = G_CALLBACK(+[](GtkWidget* popover, GdkEvent*, gpointer self) -> gboolean {
+        auto* platform = static_cast<GtkPlatform*>(self);
+        if (!std::exchange(platform->outside_press_, false)) return FALSE;
+        platform->events().on_focus_lost(label_of(popover));
+        return TRUE;
+      });
+      signals_.connect(window, "button-release-event", click_ended, this);
+      signals_.connect(window, "grab-broken-event", click_ended, this);
     }
   }
 
