@@ -69,14 +69,21 @@ for (const { args } of placeCases) {
     await waitMapState(main.id, 'IsUnMapped', 'the main window to be hidden after a close request');
     await launchAgain(session);
     await waitMapState(main.id, 'IsViewable', 'the main window to come back after a second launch');
-    const back = await poll(
+    // on this desktop without a tray the close minimised it, and the window manager maps it
+    // again before it puts it back: it must come to rest at its old place and size
+    let seen = null;
+    await poll(
       async () => {
-        const now = await windowInfo(desktop, main.id);
-        return now.width === 1280 && now.height === 800 && now;
+        seen = await windowInfo(desktop, main.id);
+        return seen.width === 1280 && seen.height === 800 && seen.x === main.x && seen.y === main.y;
       },
       { timeout: 3000, message: 'the main window to be 1280×800 again' },
+    ).catch(() => {});
+    assert.deepEqual(
+      { x: seen.x, y: seen.y, width: seen.width, height: seen.height },
+      { x: main.x, y: main.y, width: 1280, height: 800 },
+      'the main window comes back at its old place',
     );
-    assert.deepEqual({ x: back.x, y: back.y }, { x: main.x, y: main.y }, 'the main window comes back at its old place');
   });
 }
 

@@ -218,7 +218,11 @@ for (const host of hosts) {
         t.diagnostic(`${state.icon.protocol} icon at ${describe(state.icon)} after ${took} ms`);
         assert.equal(state.icon.protocol, host.protocol, `the icon's form on ${host.name}`);
         // the mark stands out against the bar as graphics that carry meaning must: 3:1 or more
-        const bar = await on.panel();
+        // the part of the bar on the screen (a panel that slides in may stand out of it a moment)
+        const panelNow = await on.panel();
+        const top = Math.max(0, panelNow.y);
+        const bottom = Math.min(screen.height, panelNow.y + panelNow.height);
+        const bar = { ...panelNow, y: top, height: bottom - top };
         const shot = await on.capture(bar);
         const { bar: background, icon: drawn } = iconColours(shot, state.icon, bar);
         const ratio = iconContrast(shot, state.icon, bar);

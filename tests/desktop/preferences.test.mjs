@@ -118,6 +118,10 @@ function zoneAt(hh, mm, ss) {
   return `ZZZ${two(Math.floor(offset / 3600))}:${two(Math.floor(offset / 60) % 60)}:${two(offset % 60)}`;
 }
 
+// The day's summary as the notification service logs it. This desktop has no tray: an app
+// started in the tray also says once that it runs, which these cases leave aside.
+const summaryLine = /^notify \d+ ZU Rozi\tZU Rozi\t/m;
+
 test('at 20:00 the day’s summary reaches the notification service once; a click opens the main window', async (t) => {
   const session = await sessionFor(t, desktop);
   const server = launch(session, 'zu-notify-server');
@@ -128,11 +132,11 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
   const app = launch(session, 'zu-rozi', ['--hidden'], { env });
   await waitForTrayIcon(desktop, app);
   await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
-  assert.doesNotMatch(server.stdout, /^notify /m, 'nothing before eight');
+  assert.doesNotMatch(server.stdout, summaryLine, 'nothing before eight');
 
   const [, id, app_name, summary, body, actions, entry] = await waitForOutput(
     server,
-    /^notify (\d+) ([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t]*)\t([^\t\n]*)$/m,
+    /^notify (\d+) ([^\t]*)\t(ZU Rozi)\t([^\t]*)\t([^\t]*)\t([^\t\n]*)$/m,
     { timeout: 20_000, message: 'the summary at eight' },
   );
   assert.deepEqual([app_name, summary, entry], ['ZU Rozi', 'ZU Rozi', 'io.zu.Rozi']);
@@ -161,7 +165,7 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
   const again = launch(session, 'zu-rozi', ['--hidden'], { env });
   await waitForTrayIcon(desktop, again);
   await new Promise((done) => setTimeout(done, 4000));
-  assert.equal(server.stdout.match(/^notify /gm).length, 1, server.stdout);
+  assert.equal(server.stdout.match(new RegExp(summaryLine, 'gm')).length, 1, server.stdout);
   await stopApp(again);
 });
 
@@ -176,7 +180,7 @@ test('started after eight with the day’s summary not yet sent, it comes at onc
   await waitForTrayIcon(desktop, app);
   await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
   await new Promise((done) => setTimeout(done, 3000));
-  assert.doesNotMatch(server.stdout, /^notify /m, 'off: nothing');
+  assert.doesNotMatch(server.stdout, summaryLine, 'off: nothing');
   await stopApp(app);
 
   keepPrefs(session, { notifyEarnings: true });
