@@ -36,12 +36,18 @@ export const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
 /**
  * Calls `check` until it answers something truthy, at most `timeout` ms, and answers that. An
  * error thrown by `check` counts as not yet; on time-out it fails with `message` and the last
- * value or error seen. Checks mostly start an X client, so they come every 100 ms by default.
+ * value or error seen. With `whileRunning` (a GroupProcess) it fails at once when that ends.
+ * Checks mostly start an X client, so they come every 100 ms by default.
  */
-export async function poll(check, { timeout = 10_000, interval = 100, message = 'a condition' } = {}) {
+export async function poll(check, { timeout = 10_000, interval = 100, message = 'a condition', whileRunning } = {}) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
+    // a process the wait depends on has ended: that is no "not yet"
+    if (whileRunning && !whileRunning.running) {
+      const { command, exit, stderr } = whileRunning;
+      throw new Error(`${command} exited (${JSON.stringify(exit)}) while waiting for ${message}\n${stderr.slice(-3000)}`);
+    }
     try {
       const value = await check();
       if (value) return value;

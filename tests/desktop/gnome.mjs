@@ -58,12 +58,27 @@
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
-import { busCall, GroupProcess, launch, run, screen, sleep, startInSession, startSession, stopSession } from './harness.mjs';
+import {
+  busCall,
+  GroupProcess,
+  launch,
+  nameOwned,
+  poll,
+  registeredItems,
+  run,
+  screen,
+  sleep,
+  startInSession,
+  startSession,
+  stopSession,
+  watcherName,
+} from './harness.mjs';
 
 export const title = 'ZU Rozi';
+/** Longer than GNOME's double-click time: presses further apart are separate clicks. */
+const doubleClickGap = 600;
 const indicatorUuid = 'ubuntu-appindicators@ubuntu.com';
 const testsUuid = 'zu-desktop-tests@zu.io';
-const watcherName = 'org.kde.StatusNotifierWatcher';
 
 // ---- the shell side: an extension of the suite's own ----
 
@@ -252,49 +267,9 @@ async function shellEval(session, code) {
   return JSON.parse(Buffer.from(ok[1], 'hex').toString('utf8'));
 }
 
-/** The items a StatusNotifierWatcher has registered, as it names them; [] while there is none. */
-async function registeredItems(session) {
-  const get = 'org.freedesktop.DBus.Properties.Get';
-  try {
-    const items = 'RegisteredStatusNotifierItems';
-    const reply = await busCall(session, watcherName, '/StatusNotifierWatcher', get, watcherName, items);
-    return [...reply.matchAll(/'([^']+)'/g)].map((m) => m[1]);
-  } catch {
-    return [];
-  }
-}
-
-async function nameOwned(session, name) {
-  const dbus = ['org.freedesktop.DBus', '/org/freedesktop/DBus'];
-  return (await busCall(session, ...dbus, 'org.freedesktop.DBus.NameHasOwner', name)).includes('true');
-}
-
-/**
- * Polls `check` like poll, but fails at once when `process` has exited (a crash is no "not
- * yet"), with the end of what it wrote on stderr.
- */
-async function pollWhile(process, check, { timeout = 15_000, interval = 100, message }) {
-  const deadline = Date.now() + timeout;
-  let last;
-  for (;;) {
-    if (!process.running) {
-      const exit = JSON.stringify(process.exit);
-      throw new Error(`${process.command} exited (${exit}) while waiting for ${message}\n${process.stderr.slice(-3000)}`);
-    }
-    try {
-      const value = await check();
-      if (value) return value;
-      last = value;
-    } catch (error) {
-      last = error;
-    }
-    if (Date.now() >= deadline) {
-      const seen = last instanceof Error ? last.message : JSON.stringify(last);
-      throw new Error(`timed out after ${timeout} ms waiting for ${message} (last seen: ${seen})`);
-    }
-    await sleep(interval);
-  }
-}
+/** Polls `check`, failing at once when `process` has exited (a crash is no "not yet"). */
+const pollWhile = (process, check, { timeout = 15_000, interval = 100, message }) =>
+  poll(check, { timeout, interval, message, whileRunning: process });
 
 // ---- pictures: the Screenshot interface writes PNG files ----
 
@@ -480,9 +455,19 @@ class GnomeScreen {
   }
 
   /** Runs the shell side's pointer at a logical point (x, y): `count` clicks of `button`, 0 for a move. */
-  pointer(px, py, button, count) {
+  async pointer(px, py, button, count) {
+    // Clutter counts a press within the double-click time (400 ms) of the last one at the same
+    // place as the same click: a double click that closes the popover right after the one
+    // that opened it would count 3 and 4, and the host acts on a count of 2 only. A person's
+    // second double click comes later than that; so does this one.
+    const since = Date.now() - (this.lastPress ?? 0);
+    if (since < doubleClickGap) await sleep(doubleClickGap - since);
     const [sx, sy] = [Math.round(px * this.scale), Math.round(py * this.scale)];
-    return this.eval(`zuTests.click(${sx}, ${sy}, ${button}, ${count})`);
+    try {
+      return await this.eval(`zuTests.click(${sx}, ${sy}, ${button}, ${count})`);
+    } finally {
+      this.lastPress = Date.now();
+    }
   }
 
   /**

@@ -422,3 +422,25 @@ export function pixelsIn(image, { x: left, y: top, width, height }, rgb, toleran
     ([px, py]) => px >= left && px < left + width && py >= top && py < top + height,
   );
 }
+
+// ---- the notifier watcher ----
+
+export const watcherName = 'org.kde.StatusNotifierWatcher';
+
+/** The items a StatusNotifierWatcher on the session's bus has registered, as it names them; [] while there is none. */
+export async function registeredItems(session) {
+  const get = 'org.freedesktop.DBus.Properties.Get';
+  try {
+    const items = 'RegisteredStatusNotifierItems';
+    const reply = await busCall(session, watcherName, '/StatusNotifierWatcher', get, watcherName, items);
+    return [...reply.matchAll(/'([^']+)'/g)].map((m) => m[1]);
+  } catch {
+    return [];
+  }
+}
+
+/** Whether a name has an owner on the session's bus. */
+export async function nameOwned(session, name) {
+  const dbus = ['org.freedesktop.DBus', '/org/freedesktop/DBus'];
+  return (await busCall(session, ...dbus, 'org.freedesktop.DBus.NameHasOwner', name)).includes('true');
+}

@@ -10,7 +10,9 @@ import {
   busCall,
   click,
   launch,
+  nameOwned,
   poll,
+  registeredItems,
   properties,
   run,
   screen,
@@ -180,25 +182,7 @@ function drawnIcon(shot) {
 
 // ---- the notifier watcher ----
 
-const watcherName = 'org.kde.StatusNotifierWatcher';
-
-/** The items a StatusNotifierWatcher has registered, as it names them; [] while there is none. */
-async function registeredItems(session) {
-  const get = 'org.freedesktop.DBus.Properties.Get';
-  try {
-    const items = 'RegisteredStatusNotifierItems';
-    const reply = await busCall(session, watcherName, '/StatusNotifierWatcher', get, watcherName, items);
-    return [...reply.matchAll(/'([^']+)'/g)].map((m) => m[1]);
-  } catch {
-    return [];
-  }
-}
-
-/** Whether a name has an owner on the session's bus. */
-export async function nameOwned(session, name) {
-  const dbus = ['org.freedesktop.DBus', '/org/freedesktop/DBus'];
-  return (await busCall(session, ...dbus, 'org.freedesktop.DBus.NameHasOwner', name)).includes('true');
-}
+export { nameOwned };
 
 /** Whether the watcher lists an item of the app (items are named after the process that serves them). */
 const itemOf = (items, app) => items.some((item) => item.includes(`StatusNotifierItem-${app.pid}-`));
@@ -267,6 +251,27 @@ class Screen {
 
   close() {
     return stopSession(this.session);
+  }
+}
+
+/**
+ * A Wayland screen clicked with a virtual pointer of the compositor's (`this.pointer`), which
+ * goes back to rest (`this.rest`) between clicks, off what the captures look for.
+ */
+export class PointerScreen extends Screen {
+  async click(px, py, button = 1) {
+    this.lastAt = [px, py];
+    await this.pointer.click(px, py, button);
+    await this.pointer.move(...this.rest);
+  }
+
+  /** A left click held `hold` ms where the last click was, the pointer moving only afterwards. */
+  async slowClick(hold) {
+    await this.pointer.move(...this.lastAt);
+    await this.pointer.button(1, true);
+    await sleep(hold);
+    await this.pointer.button(1, false);
+    await this.pointer.move(...this.rest);
   }
 }
 
@@ -557,7 +562,7 @@ function fromPpm(buffer, rect) {
 }
 
 /** A headless sway: its output's pixels (grim), a virtual pointer, its tree. */
-class SwayScreen extends Screen {
+class SwayScreen extends PointerScreen {
   constructor(session, pointer, config, edge, scale = 1) {
     super(session, 'Wayland');
     Object.assign(this, { pointer, config, scale, others: new Set() });
@@ -579,21 +584,6 @@ class SwayScreen extends Screen {
     const area = `${r.x},${r.y} ${r.width}x${r.height}`;
     const args = ['-t', 'ppm', '-s', String(scale), '-g', area, '-'];
     return fromPpm(await this.run('grim', args, { encoding: 'buffer' }), r);
-  }
-
-  async click(px, py, button = 1) {
-    this.lastAt = [px, py];
-    await this.pointer.click(px, py, button);
-    await this.pointer.move(...this.rest);
-  }
-
-  /** A left click held `hold` ms where the last click was, the pointer moving only afterwards. */
-  async slowClick(hold) {
-    await this.pointer.move(...this.lastAt);
-    await this.pointer.button(1, true);
-    await sleep(hold);
-    await this.pointer.button(1, false);
-    await this.pointer.move(...this.rest);
   }
 
   /**

@@ -69,7 +69,7 @@ import {
   stopSession,
   x,
 } from './harness.mjs';
-import { WaylandPointer } from './wayland_pointer.mjs';
+import { message, WaylandPointer } from './wayland_pointer.mjs';
 
 // panels.mjs lists these hosts and gives the screens they build on: it is imported once a
 // host opens, so that either module can be imported first
@@ -207,23 +207,6 @@ async function openPlasmaX11(edge) {
 
 // ---- Wayland ----
 
-/** A Wayland request: object id, opcode and 32-bit arguments (numbers, or strings). */
-function request(object, opcode, args) {
-  const words = [];
-  for (const arg of args) {
-    if (typeof arg === 'string') {
-      const bytes = Buffer.from(`${arg}\0`, 'utf8');
-      const padded = Buffer.alloc(Math.ceil(bytes.length / 4) * 4);
-      bytes.copy(padded);
-      words.push(Buffer.from(Uint32Array.of(bytes.length).buffer), padded);
-    } else {
-      words.push(Buffer.from(Uint32Array.of(arg >>> 0).buffer));
-    }
-  }
-  const body = Buffer.concat(words);
-  return Buffer.concat([Buffer.from(Uint32Array.of(object, ((8 + body.length) << 16) | opcode).buffer), body]);
-}
-
 const fixed = (value) => Math.round(value * 256);
 const linuxButtons = { 1: 0x110, 2: 0x112, 3: 0x111 };
 
@@ -255,20 +238,20 @@ class FakeInputPointer extends WaylandPointer {
     await new Promise((done, fail) => this.socket.once('connect', done).once('error', fail));
     this.socket.on('error', (error) => (this.error ??= error.message));
     this.registry = this.nextId++;
-    this.socket.write(request(1, 1, [this.registry])); // wl_display.get_registry
+    this.socket.write(message(1, 1, [this.registry])); // wl_display.get_registry
     await this.roundTrip();
     const found = this.globals.get('org_kde_kwin_fake_input');
     if (!found) throw new Error(`the compositor offers no fake input (globals: ${[...this.globals.keys()]})`);
     this.pointer = this.nextId++;
     // wl_registry.bind, then authenticate(application, reason), which KWin grants
-    this.socket.write(request(this.registry, 0, [found.name, 'org_kde_kwin_fake_input', 4, this.pointer]));
-    this.socket.write(request(this.pointer, 0, ['ZU Rozi desktop tests', 'clicks on the tray icon']));
+    this.socket.write(message(this.registry, 0, [found.name, 'org_kde_kwin_fake_input', 4, this.pointer]));
+    this.socket.write(message(this.pointer, 0, ['ZU Rozi desktop tests', 'clicks on the tray icon']));
     await this.roundTrip();
   }
 
   send(opcode, args) {
     if (this.error) throw new Error(`the fake input is gone: ${this.error}`);
-    this.socket.write(request(this.pointer, opcode, args));
+    this.socket.write(message(this.pointer, opcode, args));
   }
 
   async move(px, py) {
@@ -324,10 +307,10 @@ function windowInfoOf(text) {
 
 /** The output of kwin_wayland --virtual: its pixels (ScreenShot2), a fake-input pointer, KWin's windows. */
 async function kwinScreen(session, pointer, xDesktop, edge) {
-  const { alive, Screen } = await import('./panels.mjs');
+  const { alive, PointerScreen } = await import('./panels.mjs');
   const wholeScreen = { x: 0, y: 0, ...screen };
 
-  class KWinScreen extends Screen {
+  class KWinScreen extends PointerScreen {
     constructor() {
       super(session, 'Wayland');
       Object.assign(this, { pointer, xDesktop });
@@ -351,21 +334,6 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
         [rgb[j], rgb[j + 1], rgb[j + 2]] = [bgra[i + 2], bgra[i + 1], bgra[i]];
       }
       return { ...r, rgb };
-    }
-
-    async click(px, py, button = 1) {
-      this.lastAt = [px, py];
-      await this.pointer.click(px, py, button);
-      await this.pointer.move(...this.rest);
-    }
-
-    /** A left click held `hold` ms where the last click was, the pointer moving only afterwards. */
-    async slowClick(hold) {
-      await this.pointer.move(...this.lastAt);
-      await this.pointer.button(1, true);
-      await sleep(hold);
-      await this.pointer.button(1, false);
-      await this.pointer.move(...this.rest);
     }
 
     /** The windows KWin has of a program, by the program's id (its Wayland app id or X11 class). */

@@ -11,7 +11,7 @@ const BTN_MIDDLE = 0x112;
 const buttons = { 1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT };
 
 /** A Wayland message: object id, opcode and 32-bit arguments (numbers, or strings). */
-function message(object, opcode, args) {
+export function message(object, opcode, args) {
   const words = [];
   for (const arg of args) {
     if (typeof arg === 'string') {

@@ -132,8 +132,9 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
                      this);
     // Panels take no focus, and some window managers move none on a click on the desktop:
     // the popover holds the pointer while it shows, and a press outside it is a click away.
-    // Under XWayland the grab holds the pointer over X11 windows only, and the catcher takes
-    // the presses on the compositor's own surfaces (GNOME's desktop) and native windows.
+    // Under XWayland a grab would hold the pointer over X11 windows only, and at times it kept
+    // GNOME's top bar from getting the click on the icon: there the catcher alone takes the
+    // presses outside the popover, on the compositor's own surfaces and on other windows alike.
     if (wayland_ || xwayland_) {
       signals_.connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                          static_cast<GtkPlatform*>(self)->show_click_catcher(true);
@@ -146,7 +147,7 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
                        }),
                        this);
     }
-    if (!wayland_) {
+    if (!wayland_ && !xwayland_) {
       gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK);
       signals_.connect(window, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer self) -> gboolean {
                          static_cast<GtkPlatform*>(self)->grab_pointer(shown, 20);
