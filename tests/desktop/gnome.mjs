@@ -87,6 +87,7 @@ const { Clutter, GLib, Meta } = imports.gi;
 const Main = imports.ui.main;
 
 let pointer = null;
+let keyboard = null;
 let startup = 0;
 
 function pointerDevice() {
@@ -150,6 +151,18 @@ const api = {
   button(button, pressed) {
     const state = pressed ? Clutter.ButtonState.PRESSED : Clutter.ButtonState.RELEASED;
     pointerDevice().notify_button(GLib.get_monotonic_time(), button, state);
+    return true;
+  },
+
+  /** Presses and releases each named key in turn (Clutter's names: Down, Return…). */
+  keys(names) {
+    if (!keyboard) keyboard = Clutter.get_default_backend().get_default_seat().create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+    let time = GLib.get_monotonic_time();
+    for (const name of names) {
+      const keyval = Clutter['KEY_' + name];
+      keyboard.notify_keyval((time += 20000), keyval, Clutter.KeyState.PRESSED);
+      keyboard.notify_keyval((time += 20000), keyval, Clutter.KeyState.RELEASED);
+    }
     return true;
   },
 
@@ -489,6 +502,16 @@ class GnomeScreen {
   }
 
   /** A left click where the last click was, the button held `hold` ms, the pointer left there. */
+  /** Presses and releases each named key in turn, as from a keyboard (Down, Return…). */
+  keys(...names) {
+    return this.eval(`zuTests.keys(${JSON.stringify(names)})`);
+  }
+
+  /** Whether the app's main window (decorated) is on screen. */
+  async mainShown(app) {
+    return (await this.windows(app)).some((w) => w.decorated && w.title === title && w.shown);
+  }
+
   async slowClick(hold) {
     await this.move(...this.lastAt);
     await this.eval('zuTests.button(1, true)');

@@ -301,6 +301,17 @@ class X11Screen extends Screen {
     return click(this.desktop, px, py, button);
   }
 
+  /** Presses and releases each named key in turn (X key names: Down, Return…). */
+  keys(...names) {
+    return x(this.desktop, 'xdotool', ['key', '--delay', '50', ...names]);
+  }
+
+  /** Whether the app's main window is on screen. */
+  async mainShown(app) {
+    alive(app);
+    return (await windowsOf(this.desktop, app)).main?.mapState === 'IsViewable';
+  }
+
   /** A left click as a person makes it, the button held `hold` ms, the pointer left where it is. */
   async slowClick(hold) {
     await x(this.desktop, 'xdotool', ['mousedown', '1']);

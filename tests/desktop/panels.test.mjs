@@ -312,8 +312,8 @@ for (const host of hosts) {
       // Under sway the menu opens at the point as a surface of the app's own; it runs after
       // the click-away cases, so that a click the app's own surfaces took earlier must not
       // keep its later clicks from reaching the menu.
-      await t.test('right click, then "Quit ZU Rozi" from the menu: the app exits with 0', async () => {
-        const icon = await ensureIcon();
+      /** Right-clicks the icon with the popover hidden and waits for the menu beside the panel; answers its box. */
+      const openMenu = async (icon) => {
         if (await popoverShown()) {
           await sleep(reopenGuard + 50);
           await activate(icon);
@@ -324,11 +324,38 @@ for (const host of hosts) {
         const beside = besidePanel(edge, icon, panelRect, area);
         const before = await on.capture(beside);
         await on.click(...centre(icon), 3);
-        const menu = await steady(async () => changedBox(before, await on.capture(beside)), {
+        return steady(async () => changedBox(before, await on.capture(beside)), {
           timeout: 5000,
           interval: 200,
           message: `a menu beside the panel (${describe(beside)}) after a right click`,
         });
+      };
+
+      // The entries above the sample states, chosen from the host's own menu with the keys
+      // (where the suite can type: X11, and GNOME through the shell); on GNOME the popover's
+      // entry comes first.
+      if (on.keys) {
+        await t.test('the menu\'s first entries, chosen with the keys: the popover, then the main window', async () => {
+          const entries = host.openClick === 'double' ? ['compact', 'open'] : ['open', 'compact'];
+          for (const entry of ['compact', 'open']) {
+            const icon = await ensureIcon();
+            await openMenu(icon);
+            await on.keys(...Array(entries.indexOf(entry) + 1).fill('Down'), 'Return');
+            if (entry === 'compact') {
+              await steady(popoverShown, { timeout: 10_000, interval: 150, message: 'the popover after "Show compact view"' });
+            } else {
+              await poll(() => on.mainShown(state.app), { timeout: 10_000, message: 'the main window after "Open ZU Rozi"' });
+              // back to the tray only: a new start, the icon again
+              await state.app.stop();
+              startApp();
+              await waitIcon(15_000, 'after the main window was opened from the menu');
+            }
+          }
+        });
+      }
+
+      await t.test('right click, then "Quit ZU Rozi" from the menu: the app exits with 0', async () => {
+        const menu = await openMenu(await ensureIcon());
         savePng(await on.capture(), `${name}-menu.png`);
         // its last entry, a row's height up from its bottom edge (or as far as the host says:
         // GNOME's menus have padding and a shadow below it)
