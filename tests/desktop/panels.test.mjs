@@ -5,6 +5,8 @@
 // an empty part of the panel or on the icon hides it; the menu's "Quit ZU Rozi" ends the app.
 // Clicks are real pointer clicks: xdotool on X11, a virtual pointer under sway.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
 import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop } from './harness.mjs';
 import { centre, changedBox, contains, describe, hosts, iconColours, iconContrast, nameOwned, overlaps } from './panels.mjs';
@@ -351,6 +353,25 @@ for (const host of hosts) {
               await waitIcon(15_000, 'after the main window was opened from the menu');
             }
           }
+        });
+
+        await t.test('a sample state from the menu\'s submenu, chosen with the keys, reaches the node model', async () => {
+          const kept = join(on.session.paths.XDG_DATA_HOME, 'zu-rozi', 'state.json');
+          const phase = () => {
+            try {
+              return JSON.parse(readFileSync(kept, 'utf8')).phase;
+            } catch {
+              return null; // not written yet
+            }
+          };
+          await openMenu(await ensureIcon());
+          // the third entry is the submenu (the keys pass over the separator); its sixth, "Paused"
+          const toPaused = host.submenuOpensUnchosen ? 6 : 5;
+          await on.keys('Down', 'Down', 'Down', 'Right', ...Array(toPaused).fill('Down'), 'Return');
+          await poll(() => running(state.app) && phase() === 'paused', {
+            timeout: 10_000,
+            message: `the kept node model in the phase "paused" after "Paused" (it is ${phase()})`,
+          });
         });
       }
 

@@ -453,6 +453,8 @@ export const plasmaHosts = [
   {
     name: 'plasma-x11',
     protocol: 'StatusNotifierItem',
+    // Plasma's menus open a submenu on the Right key with nothing in it chosen yet
+    submenuOpensUnchosen: true,
     open: (desktop, edge) => openPlasmaX11(edge),
   },
   {
