@@ -530,7 +530,7 @@ export const hosts = [
     barClickAway: false,
     // the extension sometimes drops an item a second after showing it, when the item
     // registered itself as the extension looked for items on the bus; the app registers again
-    itemSettles: 2000,
+    itemSettles: 4000,
     // the middle of its menu's last entry above the bottom of what the menu changes on screen
     lastEntryUp: 32,
     open: (desktop, edge) => openGnome({ edge }),
