@@ -1,10 +1,13 @@
 // Runs the libFuzzer targets over their seed corpora and writes one JUnit case per target.
 //   node tools/fuzz.mjs --runs 4000 [--results DIR]    a short fixed run, as `make test` does
 //   node tools/fuzz.mjs --seconds 600                  a long run per target, as `make fuzz` does
-// New inputs go to build-fuzz/corpus/<target> (kept between long runs, never committed);
-// a crash, leak or broken check leaves its input beside it and fails the target.
+// A long run's new inputs go to build-fuzz/corpus/<target> (kept between long runs, never
+// committed); a short run starts from the committed seeds alone, its new inputs in a folder
+// of its own that goes with it, so that what `make test` tries never depends on earlier runs.
+// A crash, leak or broken check leaves its input beside it and fails the target.
 import { spawn } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 const targets = ['commands', 'assets', 'url_scope'];
@@ -21,7 +24,7 @@ const limit = runs > 0 ? `-runs=${runs}` : `-max_total_time=${seconds || 600}`;
 const escape = (text) => text.replace(/[<>&"]/g, (c) => ({ '<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;' })[c]);
 
 function fuzz(target) {
-  const corpus = join(buildDir, 'corpus', target);
+  const corpus = runs > 0 ? mkdtempSync(join(tmpdir(), `zu-fuzz-${target}-`)) : join(buildDir, 'corpus', target);
   const artifacts = join(buildDir, 'crashes', target);
   mkdirSync(corpus, { recursive: true });
   mkdirSync(artifacts, { recursive: true });
@@ -35,6 +38,7 @@ function fuzz(target) {
       if (log.length > 200_000) log = log.slice(-100_000);
     });
     child.on('close', (code, signal) => {
+      if (runs > 0) rmSync(corpus, { recursive: true, force: true });
       const seconds = (Date.now() - started) / 1000;
       const summary = /Done (\d+) runs/.exec(log)?.[0] ?? log.trim().split('\n').slice(-1)[0];
       console.log(`  ${target.padEnd(10)} ${code === 0 ? 'ok' : 'FAILED'}  ${summary} (${seconds.toFixed(1)} s)`);
