@@ -35,6 +35,7 @@ std::string_view usage() {
          "  ZU_DEV_SERVER=1  load the interface from the dev server at http://127.0.0.1:5317\n"
          "  ZU_GPU=1         let the web views use hardware acceleration\n"
          "  ZU_WEB_MEMORY_MIB=N  the pages' memory limit for WebKit's memory-pressure handler\n"
+         "  ZU_WEBKIT_FEATURES=Name=1,Other=0  switch WebKit feature flags (rendering experiments)\n"
          "  ZU_BENCH=1       print timings of paints, frames and morph events (benchmarks);\n"
          "  ZU_BENCH=draws   the same, and each frame drawn of the pages with its area\n";
 }
