@@ -36,7 +36,8 @@ export const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
 /**
  * Calls `check` until it answers something truthy, at most `timeout` ms, and answers that. An
  * error thrown by `check` counts as not yet; on time-out it fails with `message` and the last
- * value or error seen. With `whileRunning` (a GroupProcess) it fails at once when that ends.
+ * value or error seen; an error marked `fatal` fails at once. With `whileRunning` (a
+ * GroupProcess) it fails at once when that ends.
  * Checks mostly start an X client, so they come every 100 ms by default.
  */
 export async function poll(check, { timeout = 10_000, interval = 100, message = 'a condition', whileRunning } = {}) {
@@ -53,6 +54,8 @@ export async function poll(check, { timeout = 10_000, interval = 100, message = 
       if (value) return value;
       last = value;
     } catch (error) {
+      // what is wrong whenever it is seen (two icons at once) ends the wait at once
+      if (error.fatal) throw error;
       last = error;
     }
     if (Date.now() >= deadline) {
@@ -450,3 +453,6 @@ export function startInSession(session, command, args = [], { env = {}, Process 
 export function launch(session, name, args = [], options) {
   return startInSession(session, binary(name), args, options);
 }
+
+/** An error that no later look can make right: poll fails with it at once. */
+export const fatal = (message) => Object.assign(new Error(message), { fatal: true });

@@ -60,6 +60,7 @@ import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import {
   busCall,
+  fatal,
   GroupProcess,
   launch,
   nameOwned,
@@ -570,7 +571,7 @@ class GnomeScreen {
   async popover(app) {
     if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
     const popovers = (await this.windows(app)).filter((w) => w.title === title && !w.decorated && w.shown);
-    if (popovers.length > 1) throw new Error(`two popovers: ${JSON.stringify(popovers)}`);
+    if (popovers.length > 1) throw fatal(`two popovers: ${JSON.stringify(popovers)}`);
     return popovers[0] ? whole(popovers[0]) : null;
   }
 
@@ -584,7 +585,7 @@ class GnomeScreen {
   async icon(app) {
     if (!this.appindicator) return null;
     const found = await this.eval(`zuTests.indicators(${app.pid})`);
-    if (found.length > 1) throw new Error(`more than one icon of the app: ${JSON.stringify(found)}`);
+    if (found.length > 1) throw fatal(`more than one icon of the app: ${JSON.stringify(found)}`);
     if (!found.length) return null;
     const button = whole(this.logical(found[0]));
     // an icon's size each way, and the same in two pictures in a row: a fresh icon showed

@@ -62,11 +62,17 @@ export async function unprivilegedUser() {
 const statusIconCritical =
   "gdk_window_thaw_toplevel_updates: assertion 'window->update_and_descendants_freeze_count > 0' failed";
 
-/** The lines a process wrote on stderr, without blank ones and without GTK's status icon critical. */
+/**
+ * The lines a process wrote on stderr, without blank ones and without GTK's status icon
+ * critical once: a second one would come from elsewhere (the app's own windows) and stays.
+ */
 export function stderrLines(child) {
-  return child.stderr
-    .split('\n')
-    .filter((line) => line.trim() && !(/Gdk-CRITICAL/.test(line) && line.endsWith(statusIconCritical)));
+  let excused = false;
+  return child.stderr.split('\n').filter((line) => {
+    if (!line.trim()) return false;
+    if (!excused && /Gdk-CRITICAL/.test(line) && line.endsWith(statusIconCritical)) return !(excused = true);
+    return true;
+  });
 }
 
 /** Runs a binary with nothing but a clean environment (no display, no bus) and waits for it. */

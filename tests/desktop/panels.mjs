@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import {
   busCall,
   click,
+  fatal,
   launch,
   nameOwned,
   poll,
@@ -358,7 +359,7 @@ class X11Screen extends Screen {
   /** The app's icon in the panel: its embedded XEmbed window or its notifier item; never both. */
   async icon(app, panel) {
     const [embedded, item] = [await embeddedIcon(this.desktop, app), await this.drawnItem(app, panel)];
-    if (embedded && itemOf(await this.items(), app)) throw new Error('two icons: an XEmbed icon and a notifier item');
+    if (embedded && itemOf(await this.items(), app)) throw fatal('two icons: an XEmbed icon and a notifier item');
     return embedded ? { ...embedded, protocol: 'XEmbed' } : item;
   }
 }
