@@ -54,7 +54,6 @@
 //   (_NET_WORKAREA); the panel is what it leaves of the output. The panel draws translucent,
 //   over the desktop's colour.
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { connect } from 'node:net';
 import { join } from 'node:path';
 import {
   busCall,
@@ -223,25 +222,7 @@ class FakeInputPointer extends WaylandPointer {
   }
 
   async start(path) {
-    this.socket = connect(path);
-    let pending = Buffer.alloc(0);
-    this.socket.on('data', (chunk) => {
-      pending = Buffer.concat([pending, chunk]);
-      while (pending.length >= 8) {
-        const word = pending.readUInt32LE(4);
-        const size = word >>> 16;
-        if (pending.length < size) break;
-        this.event(pending.readUInt32LE(0), word & 0xffff, pending.subarray(8, size));
-        pending = pending.subarray(size);
-      }
-    });
-    await new Promise((done, fail) => this.socket.once('connect', done).once('error', fail));
-    this.socket.on('error', (error) => (this.error ??= error.message));
-    this.registry = this.nextId++;
-    this.socket.write(message(1, 1, [this.registry])); // wl_display.get_registry
-    await this.roundTrip();
-    const found = this.globals.get('org_kde_kwin_fake_input');
-    if (!found) throw new Error(`the compositor offers no fake input (globals: ${[...this.globals.keys()]})`);
+    const found = await this.connect(path, 'org_kde_kwin_fake_input', 'fake input');
     this.pointer = this.nextId++;
     // wl_registry.bind, then authenticate(application, reason), which KWin grants
     this.socket.write(message(this.registry, 0, [found.name, 'org_kde_kwin_fake_input', 4, this.pointer]));

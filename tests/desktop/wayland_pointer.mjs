@@ -56,7 +56,11 @@ export class WaylandPointer {
     this.globals = new Map();
   }
 
-  async start(path) {
+  /**
+   * Connects to the compositor at `path` and asks for its globals; answers the one named
+   * `interface`, failing when the compositor offers none (`what` says what it is for).
+   */
+  async connect(path, interface_, what) {
     this.socket = connect(path);
     let pending = Buffer.alloc(0);
     this.socket.on('data', (chunk) => {
@@ -76,8 +80,13 @@ export class WaylandPointer {
     this.registry = this.nextId++;
     this.socket.write(message(1, 1, [this.registry])); // wl_display.get_registry
     await this.roundTrip(); // every global announced
-    const found = this.globals.get('zwlr_virtual_pointer_manager_v1');
-    if (!found) throw new Error(`the compositor offers no virtual pointer (globals: ${[...this.globals.keys()]})`);
+    const found = this.globals.get(interface_);
+    if (!found) throw new Error(`the compositor offers no ${what} (globals: ${[...this.globals.keys()]})`);
+    return found;
+  }
+
+  async start(path) {
+    const found = await this.connect(path, 'zwlr_virtual_pointer_manager_v1', 'virtual pointer');
     const manager = this.nextId++;
     this.pointer = this.nextId++;
     // wl_registry.bind(name, interface, version, id), then create_virtual_pointer(no seat: the default one)
