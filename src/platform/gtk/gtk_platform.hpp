@@ -192,6 +192,7 @@ class GtkPlatform final : public Platform {
   static inline bool panels_outside_layers_ = false;
   // The work area of a monitor as XWayland's window manager publishes it, where Wayland tells none.
   std::optional<Rect> xwayland_work_area(const Rect& bounds);
+  Monitor with_work_area(Monitor m);
   void layer_init(GtkWindow* window, bool popover);
   void layer_place(GtkWindow* window, const Rect& frame, bool popover);
   // The popover takes the pointer while it shows, so that a press anywhere else hides it

@@ -411,13 +411,18 @@ std::optional<Rect> GtkPlatform::xwayland_work_area(const Rect& bounds) {
   return std::nullopt;
 }
 
+Monitor GtkPlatform::with_work_area(Monitor m) {
+  // Wayland tells no work area; on KDE's, XWayland's window manager does
+  if (wayland_ && panels_outside_layers_ && m.work_area == m.bounds)
+    if (const auto area = xwayland_work_area(m.bounds)) m.work_area = *area;
+  return m;
+}
+
 std::optional<Monitor> GtkPlatform::monitor_at(double x, double y) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return std::nullopt;
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-    Monitor m = monitor_of(gdk_display_get_monitor(display, i));
-    if (wayland_ && panels_outside_layers_ && m.work_area == m.bounds)
-      if (const auto area = xwayland_work_area(m.bounds)) m.work_area = *area;
+    const Monitor m = with_work_area(monitor_of(gdk_display_get_monitor(display, i)));
     const Rect& b = m.bounds;
     if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) return m;
   }
@@ -430,10 +435,7 @@ std::optional<Monitor> GtkPlatform::primary_monitor() {
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return std::nullopt;
-  Monitor m = monitor_of(monitor);
-  if (wayland_ && panels_outside_layers_ && m.work_area == m.bounds)
-    if (const auto area = xwayland_work_area(m.bounds)) m.work_area = *area;
-  return m;
+  return with_work_area(monitor_of(monitor));
 }
 
 }  // namespace zu::gtk
