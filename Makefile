@@ -83,30 +83,33 @@ TEST_SUITES := tools shell shell-asan shell-tsan fuzz ui browser desktop app-asa
 node_test = node --test --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=junit --test-reporter-destination=$(RESULTS)/$(1).xml
 
+# each step's start in $(RESULTS)/steps, for the summary's minutes
+step = echo "$(1) $$(date +%s)" >> $(RESULTS)/steps;
+
 test: build
 	@rm -rf $(RESULTS) && mkdir -p $(RESULTS)
 	@status=0; \
-	echo "== typecheck"; npx tsc --noEmit -p . || status=1; \
-	echo "== tools (the test summary)"; $(call node_test,tools) tests/tools/*.test.mjs || status=1; \
-	echo "== shell (GoogleTest)"; (cd $(BUILD) && ctest --output-on-failure --output-junit test-results/shell.xml) || status=1; \
-	echo "== shell under AddressSanitizer and UndefinedBehaviorSanitizer"; \
+	$(call step,typecheck) echo "== typecheck"; npx tsc --noEmit -p . || status=1; \
+	$(call step,tools) echo "== tools (the test summary)"; $(call node_test,tools) tests/tools/*.test.mjs || status=1; \
+	$(call step,shell) echo "== shell (GoogleTest)"; (cd $(BUILD) && ctest --output-on-failure --output-junit test-results/shell.xml) || status=1; \
+	$(call step,shell-asan) echo "== shell under AddressSanitizer and UndefinedBehaviorSanitizer"; \
 	  $(MAKE) --no-print-directory sanitized SAN=address,undefined DIR=build-asan && \
 	  ZU_STRESS_SEQUENCES=300 build-asan/shell_tests --gtest_brief=1 --gtest_output=xml:$(RESULTS)/shell-asan.xml || status=1; \
-	echo "== morphs and their timing worker under ThreadSanitizer"; \
+	$(call step,shell-tsan) echo "== morphs and their timing worker under ThreadSanitizer"; \
 	  $(MAKE) --no-print-directory sanitized SAN=thread DIR=build-tsan && \
 	  build-tsan/shell_tests --gtest_brief=1 --gtest_filter='Morph*:Animator*' --gtest_output=xml:$(RESULTS)/shell-tsan.xml || status=1; \
-	echo "== fuzz targets, a short run each from the seed corpus"; \
+	$(call step,fuzz) echo "== fuzz targets, a short run each from the seed corpus"; \
 	  $(MAKE) --no-print-directory fuzz-build && node tools/fuzz.mjs --runs 4000 --results $(RESULTS) || status=1; \
-	echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \
-	echo "== browser (Chromium)"; $(call node_test,browser) tests/e2e/*.test.mjs || status=1; \
-	echo "== desktop (the app under Xvfb and openbox)"; \
+	$(call step,ui) echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \
+	$(call step,browser) echo "== browser (Chromium)"; $(call node_test,browser) tests/e2e/*.test.mjs || status=1; \
+	$(call step,desktop) echo "== desktop (the app under Xvfb and openbox)"; \
 	  ZU_BIN_DIR=$(BUILD) $(call node_test,desktop) tests/desktop/*.test.mjs || status=1; \
-	echo "== the app under AddressSanitizer and UndefinedBehaviorSanitizer, quit in the middle of a morph"; \
+	$(call step,app-asan) echo "== the app under AddressSanitizer and UndefinedBehaviorSanitizer, quit in the middle of a morph"; \
 	  cmake -S . -B build-asan-app -DZU_SANITIZE=address,undefined -DZU_BUILD_TESTS=OFF -DZU_INSTALL_AUTOSTART=OFF \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
 	  cmake --build build-asan-app -j $(JOBS) --target zu-rozi zu-sni-watcher && \
 	  ZU_BIN_DIR=build-asan-app $(call node_test,app-asan) tests/desktop/quit.test.mjs || status=1; \
-	node tools/summary.mjs $(RESULTS) $(TEST_SUITES) || status=1; \
+	$(call step,end) node tools/summary.mjs $(RESULTS) $(TEST_SUITES) || status=1; \
 	exit $$status
 
 clean:

@@ -8,26 +8,53 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-/** Passed, failed and skipped tests in one result file's text; throws when it cannot be read. */
+const unescape = (text) =>
+  text.replace(/&(lt|gt|quot|apos|amp);/g, (_, name) => ({ lt: '<', gt: '>', quot: '"', apos: "'", amp: '&' })[name]);
+
+/**
+ * Passed, failed and skipped tests in one result file's text, and the names of those that
+ * failed; throws when it cannot be read.
+ */
 export function countResults(name, text) {
   if (name.endsWith('.json')) {
     // vitest's JSON report
     const report = JSON.parse(text);
+    const failures = (report.testResults ?? []).flatMap((file) => {
+      const tests = (file.assertionResults ?? []).filter((test) => test.status === 'failed');
+      // a file that failed to load has no failed test of its own: its name stands for it
+      return tests.length || file.status !== 'failed' ? tests.map((test) => test.fullName) : [file.name];
+    });
     return {
       passed: report.numPassedTests,
       failed: report.numFailedTests + (report.numRuntimeErrorTestSuites ?? 0),
       skipped: report.numPendingTests + report.numTodoTests,
+      failures,
     };
   }
   // JUnit, as ctest and node's test runner write it: one <testcase> per test
-  const counts = { passed: 0, failed: 0, skipped: 0 };
-  for (const [, body] of text.matchAll(/<testcase\b[^>]*?(?:\/>|>([\s\S]*?)<\/testcase>)/g)) {
+  const counts = { passed: 0, failed: 0, skipped: 0, failures: [] };
+  for (const [, attributes, body] of text.matchAll(/<testcase\b([^>]*?)(?:\/>|>([\s\S]*?)<\/testcase>)/g)) {
     // node's runner marks a todo that fails as both skipped and failed: it counts as skipped
     if (/<skipped\b/.test(body ?? '')) counts.skipped++;
-    else if (/<(failure|error)\b/.test(body ?? '')) counts.failed++;
-    else counts.passed++;
+    else if (/<(failure|error)\b/.test(body ?? '')) {
+      counts.failed++;
+      counts.failures.push(unescape(/\bname="([^"]*)"/.exec(attributes)?.[1] ?? '(unnamed)'));
+    } else counts.passed++;
   }
   return counts;
+}
+
+/**
+ * How long each step took, from `steps`: a line "<step> <seconds since the epoch>" as each
+ * step starts, the last one ("end") when the run ends. Answers [step, seconds] pairs.
+ */
+export function stepTimes(text) {
+  const marks = text
+    .split('\n')
+    .map((line) => /^(\S+) (\d+)$/.exec(line.trim()))
+    .filter(Boolean)
+    .map(([, step, at]) => [step, Number(at)]);
+  return marks.slice(0, -1).map(([step, at], i) => [step, marks[i + 1][1] - at]);
 }
 
 /**
@@ -53,13 +80,25 @@ export function summarize(dir, expected = []) {
   });
   const sum = (key) => suites.reduce((total, suite) => total + (suite[key] ?? 0), 0);
   const missing = suites.filter((suite) => !suite.ran).map((suite) => suite.name);
-  return { suites, passed: sum('passed'), failed: sum('failed') + missing.length, skipped: sum('skipped'), missing };
+  const steps = join(dir, 'steps');
+  const times = existsSync(steps) ? stepTimes(readFileSync(steps, 'utf8')) : [];
+  return { suites, passed: sum('passed'), failed: sum('failed') + missing.length, skipped: sum('skipped'), missing, times };
 }
 
-/** The report: a line per suite, then the closing line. */
-export function report({ suites, passed, failed, skipped, missing }) {
+/** The most failed tests the report names, so that a run failing everywhere stays readable. */
+const namedFailures = 20;
+
+/** The report: how long each step took, the tests that failed, a line per suite, then the closing line. */
+export function report({ suites, passed, failed, skipped, missing, times = [] }) {
   const counts = (p, f, s) => `${p} passed, ${f} failed${s ? `, ${s} skipped` : ''}`;
-  const lines = ['', 'suites:'];
+  const lines = [''];
+  if (times.length) lines.push(`minutes: ${times.map(([step, s]) => `${step} ${(s / 60).toFixed(1)}`).join(', ')}`);
+  const failures = suites.flatMap((s) => (s.failures ?? []).map((name) => `  ${s.name}: ${name}`));
+  if (failures.length) {
+    lines.push('failed:', ...failures.slice(0, namedFailures));
+    if (failures.length > namedFailures) lines.push(`  and ${failures.length - namedFailures} more`);
+  }
+  lines.push('suites:');
   for (const s of suites) {
     lines.push(`  ${s.name.padEnd(10)} ${s.ran ? counts(s.passed, s.failed, s.skipped) : 'did not run'}`);
   }

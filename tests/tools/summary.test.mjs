@@ -36,6 +36,36 @@ const cases = [
     expected: ['shell', 'ui'],
     closing: 'tests: 5 passed, 2 failed, 2 skipped',
     status: 1,
+    lines: ['failed:', '  shell: Placement.above'],
+  },
+  {
+    name: "names each failed test, vitest's by its full name and a file that failed to load by the file",
+    files: {
+      'ui.json': JSON.stringify({
+        numPassedTests: 1,
+        numFailedTests: 1,
+        numRuntimeErrorTestSuites: 1,
+        numPendingTests: 0,
+        numTodoTests: 0,
+        testResults: [
+          { name: 'tests/ui/a.test.ts', status: 'failed', assertionResults: [{ fullName: 'store > keeps since', status: 'failed' }, { fullName: 'store > ok', status: 'passed' }] },
+          { name: 'tests/ui/b.test.ts', status: 'failed', assertionResults: [] },
+        ],
+      }),
+      'desktop.xml': '<testsuites><testsuite name="gnome"><testcase name="the icon &amp; the &quot;popover&quot;"><failure/></testcase></testsuite></testsuites>',
+    },
+    expected: ['ui', 'desktop'],
+    closing: 'tests: 1 passed, 3 failed',
+    status: 1,
+    lines: ['  ui: store > keeps since', '  ui: tests/ui/b.test.ts', '  desktop: the icon & the "popover"'],
+  },
+  {
+    name: "says how long each step took, from the steps' start times",
+    files: { 'shell.xml': passingXml, steps: 'typecheck 1000\nshell 1030\ndesktop 1120\nend 2920\n' },
+    expected: ['shell'],
+    closing: 'tests: 2 passed, 0 failed',
+    status: 0,
+    lines: ['minutes: typecheck 0.5, shell 1.5, desktop 30.0'],
   },
   {
     name: 'names the suites that left no results and counts each as failed',
