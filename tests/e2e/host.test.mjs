@@ -7,7 +7,8 @@ import { invoked, useBrowser } from './harness.mjs';
 const browser = useBrowser();
 const macAgent =
   'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36';
-const otherPlatform = /⌘|\bMac\b|macOS|menu bar|~\/Library/;
+// a Mac's own words and keys, and the sample's Mac in any case (the terminal's title is in capitals)
+const otherPlatform = /⌘|\bMac\b|macOS|menu bar|~\/Library|macbook/i;
 
 /** Every text a user can meet on the page: its text, and its titles, labels and placeholders. */
 const everyText = (page) =>
@@ -96,11 +97,14 @@ describe('on a Linux host', () => {
       assert.equal(await page.locator('.ex-search kbd').textContent(), 'Ctrl+K');
     }));
 
-  test('the log terminal is titled with the desktop’s name for this computer; a plain browser keeps the sample’s', async () => {
+  test('the log terminal is titled with the desktop’s name for this computer; a plain browser says this computer, a Mac keeps the sample’s', async () => {
     await browser.withPage('/?state=running#/logs', { shell: true, desktop: { hostName: 'work-station 7', highContrast: false } }, async (page) => {
       assert.equal(await page.locator('.logs-bar-name').textContent(), 'DIRI · WORK-STATION 7');
     });
     await browser.withPage('/?state=running#/logs', {}, async (page) => {
+      assert.equal(await page.locator('.logs-bar-name').textContent(), 'DIRI · THIS COMPUTER');
+    });
+    await browser.withPage('/?state=running#/logs', { userAgent: macAgent }, async (page) => {
       assert.equal(await page.locator('.logs-bar-name').textContent(), 'DIRI · MACBOOK-PRO');
     });
   });

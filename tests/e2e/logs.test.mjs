@@ -69,7 +69,7 @@ describe('the live log while running', () => {
       const first = await drawn(page);
       assert.equal(first[0], '1 09:41:02.118 info diri ZU rozi 0.9.3 starting (testnet)');
       assert.match(first[14], /^15 \d\d:\d\d:\d\d\.\d{3} debug timekeeper witness: j_31d0 \+30 s delivered$/);
-      assert.equal(await barText(page), 'DIRI · MACBOOK-PRO' + 'Live');
+      assert.equal(await barText(page), 'DIRI · THIS COMPUTER' + 'Live');
       assert.equal(await page.locator('.logs-cursor').count(), 1);
       assert.equal(await page.locator('.logs-follow [role="switch"]').getAttribute('aria-checked'), 'true');
 

@@ -7,6 +7,7 @@ import {
   formatLogTime,
   lineMatches,
   logLines,
+  logsBarName,
   rowWindow,
   streamLength,
   type LevelFilter,
@@ -212,6 +213,15 @@ describe('the terminal', () => {
     ['paused', 'paused'],
     ['stopped', 'stopped'],
   ])('in %s the bar reads %s', (phase, word) => expect(barState(phase)).toBe(word));
+
+  test.each<[string | null, boolean, string]>([
+    [null, true, 'DIRI · MACBOOK-PRO'],
+    [null, false, 'DIRI · THIS COMPUTER'],
+    ['work-station 7', false, 'DIRI · WORK-STATION 7'],
+    ['Studio', true, 'DIRI · STUDIO'],
+  ])('the title for the name %s on a Mac (%s) reads %s', (hostName, mac, title) => {
+    expect(logsBarName(hostName, mac)).toBe(title);
+  });
 
   test.each([
     ['the top of a short list', 20, 0, 400, { first: 0, last: 20 }],

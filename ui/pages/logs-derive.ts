@@ -4,6 +4,7 @@
 // The stream grows by one line every 1.4 s for as long as the page stays open, so the list is
 // never materialised: a `LogView` answers how many lines are shown and what line i is, both in
 // constant time, and the page asks only for the rows it draws.
+import { hostIsMac, hostWords } from '../core/host';
 import type { Phase } from '../core/model';
 import { sample, type LogSeedLine, type LogStreamLine } from '../core/sample';
 import { phaseStatus } from '../core/status';
@@ -186,6 +187,10 @@ export function rowWindow(
   return { first, last: Math.max(first, last) };
 }
 
-/** The terminal's title: the node on this computer, named as the desktop names it, else the sample's name. */
-export const logsBarName = (hostName: string | null): string =>
-  `DIRI · ${(hostName ?? sample.diri.name).toUpperCase()}`;
+/**
+ * The terminal's title: the node on this computer, named as the desktop names it. Without
+ * that name a Mac keeps the sample's ("macbook-pro"); elsewhere it is "this computer", as
+ * every other text says.
+ */
+export const logsBarName = (hostName: string | null, mac: boolean = hostIsMac): string =>
+  `DIRI · ${(hostName ?? (mac ? sample.diri.name : hostWords(false).machine)).toUpperCase()}`;
