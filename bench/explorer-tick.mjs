@@ -76,21 +76,24 @@ function timeTicks() {
   const samples = [];
   window.__exTicks = samples;
   const nativeSetInterval = window.setInterval.bind(window);
+  /** @type {number | null} */
   let firedAt = null;
   new MutationObserver(() => {
     if (firedAt === null) return;
     samples.push(performance.now() - firedAt);
     firedAt = null;
   }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
-  window.setInterval = (handler, delay, ...rest) =>
-    nativeSetInterval(
-      (...args) => {
-        if (delay === 400 && document.querySelector('.ex-table')) firedAt = performance.now();
-        return handler(...args);
-      },
-      delay,
-      ...rest,
-    );
+  window.setInterval = /** @type {typeof window.setInterval} */ (
+    (handler, delay, ...rest) =>
+      nativeSetInterval(
+        (...args) => {
+          if (delay === 400 && document.querySelector('.ex-table')) firedAt = performance.now();
+          return handler(...args);
+        },
+        delay,
+        ...rest,
+      )
+  );
 }
 
 /** The block generator as one self-contained module. */

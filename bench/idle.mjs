@@ -36,7 +36,7 @@ const settleMs = 3000;
 const goals = { shown: 3, tray: 0.5 }; // % of one core
 const ticksPerSecond = 100; // USER_HZ on Linux
 // where the top bar of the 1280-px main window has these pages, from the window's corner
-const pageAt = { jobs: [222, 29], earnings: [291, 29], logs: [612, 29] };
+const pageAt = /** @type {const} */ ({ jobs: [222, 29], earnings: [291, 29], logs: [612, 29] });
 
 const app = binary('zu-rozi');
 const bare = binary('bare-webkit');
@@ -64,6 +64,7 @@ async function mainWindow(desktop, pid) {
       const ids = (await x(desktop, 'xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^ZU Rozi$']))
         .split('\n')
         .filter(Boolean);
+      /** @type {{ x: number, y: number, width: number, height: number } | null} */
       let best = null;
       for (const id of ids) {
         const info = await x(desktop, 'xwininfo', ['-id', id]);
@@ -77,6 +78,12 @@ async function mainWindow(desktop, pid) {
   );
 }
 
+/**
+ * @param {import('./lib.mjs').Desktop} desktop
+ * @param {string} path
+ * @param {string[]} args
+ * @param {{ env?: NodeJS.ProcessEnv, painted?: string | null, page?: keyof typeof pageAt | null }} [options]
+ */
 async function idleShare(desktop, path, args, { env = {}, painted = 'paint main', page = null } = {}) {
   return withSession(desktop, async (session) => {
     const proc = startInSession(session, path, args, { env, Process: Proc });
@@ -92,7 +99,8 @@ async function idleShare(desktop, path, args, { env = {}, painted = 'paint main'
       await x(desktop, 'xdotool', ['mousemove', '0', '0']);
     }
     await sleep(settleMs);
-    const load = loadavg()[0];
+    const load1 = () => loadavg()[0] ?? NaN;
+    const load = load1();
     const from = monotonicMs();
     const before = treeCpu(proc.pid);
     await sleep(seconds * 1000);
@@ -109,10 +117,11 @@ async function idleShare(desktop, path, args, { env = {}, painted = 'paint main'
     // what the shell drew of its views meanwhile (the app only): frames and pixels a second
     const pixels = draws.reduce((sum, m) => sum + Number(m.detail.split(' ')[2] ?? 0), 0);
     const drawn = draws.length ? `${fmt(draws.length / seconds, 1)} frames/s, ${fmt(pixels / seconds / 1e6, 2)} Mpx/s` : '';
-    return { share: (total / seconds) * 100, byProcess, drawn, load: (load + loadavg()[0]) / 2 };
+    return { share: (total / seconds) * 100, byProcess, drawn, load: (load + load1()) / 2 };
   });
 }
 
+/** @type {{ name: string, args: string[], painted?: string | null, page?: keyof typeof pageAt, goal: number }[]} */
 const allCases = [
   { name: 'in the tray only (--hidden)', args: ['--hidden'], painted: null, goal: goals.tray },
   { name: 'popover open (--hidden --compact)', args: ['--hidden', '--compact'], painted: 'paint tray', goal: goals.shown },

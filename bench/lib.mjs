@@ -12,19 +12,29 @@ export function envCount(name, fallback) {
   return Number.isInteger(value) && value > 0 ? value : fallback;
 }
 
-/** A `zu-bench <ms> <what> <detail>` line, or null. */
+/**
+ * A `zu-bench <ms> <what> <detail>` line, or null.
+ * @param {string} text
+ * @returns {Mark | null}
+ */
 export function parseBench(text) {
   const m = /^zu-bench (\d+(?:\.\d+)?) (\S+)(?: (.*))?$/.exec(text.trim());
   if (!m) return null;
-  const detail = (m[3] ?? '').trim();
-  return { ms: Number(m[1]), what: m[2], detail, key: detail ? `${m[2]} ${detail}` : m[2] };
+  const [, ms = '', what = '', rest = ''] = m;
+  const detail = rest.trim();
+  return { ms: Number(ms), what, detail, key: detail ? `${what} ${detail}` : what };
 }
+
+/** @typedef {{ ms: number, what: string, detail: string, key: string }} Mark */
 
 /** A process in its own process group with its `zu-bench` lines collected as they come. */
 export class Proc extends GroupProcess {
-  constructor(command, args, options) {
-    super(command, args, options);
+  /** @param {ConstructorParameters<typeof GroupProcess>} args */
+  constructor(...args) {
+    super(...args);
+    /** @type {Mark[]} */
     this.marks = [];
+    /** @type {Set<() => void>} */
     this.waiters = new Set();
     this.pending = '';
   }
@@ -51,6 +61,11 @@ export class Proc extends GroupProcess {
   /**
    * Waits until `find(marks)` answers something (checked on every new line), at most
    * `timeout` ms; fails when the process exits first.
+   * @template T
+   * @param {(marks: Mark[]) => T | undefined | null} find
+   * @param {number} timeout
+   * @param {string} what
+   * @returns {Promise<T>}
    */
   until(find, timeout, what) {
     return new Promise((done, fail) => {
@@ -73,7 +88,11 @@ export class Proc extends GroupProcess {
     });
   }
 
-  /** The first mark `key` (e.g. "paint main") at or after `since` ms. */
+  /**
+   * The first mark `key` (e.g. "paint main") at or after `since` ms.
+   * @param {string} key
+   * @returns {Promise<Mark>}
+   */
   mark(key, timeout = 20_000, since = -Infinity) {
     return this.until((marks) => marks.find((m) => m.key === key && m.ms >= since), timeout, `"${key}"`);
   }
@@ -81,6 +100,9 @@ export class Proc extends GroupProcess {
   /**
    * The first mark `key`, or null when it does not come within `timeout` ms: a page in a
    * window that was never shown may not report its paint. Fails when the process exits.
+   * @param {string} key
+   * @param {number} timeout
+   * @returns {Promise<Mark | null>}
    */
   async maybe(key, timeout) {
     try {
@@ -139,8 +161,8 @@ export async function checkClock(bare) {
   const before = monotonicMs();
   const out = await run(bare, ['--clock']);
   const after = monotonicMs();
-  const printed = parseBench(out.trim().split('\n')[0])?.ms;
-  if (!(printed >= before - 1 && printed <= after + 1)) {
+  const printed = parseBench(out.trim().split('\n')[0] ?? '')?.ms;
+  if (printed === undefined || !(printed >= before - 1 && printed <= after + 1)) {
     throw new Error(`the programs' clock (${printed}) is not node's hrtime (${before}…${after}): no comparing times`);
   }
 }
@@ -167,7 +189,7 @@ export function printTable(title, rows) {
   const row = (r) => [r.measure, r.app ?? none, r.baseline ?? none, r.ratio ?? none, r.goal, verdict(r.met)];
   const cells = rows.map(row);
   const widths = head.map((h, i) => Math.max(h.length, ...cells.map((c) => String(c[i]).length)));
-  const pad = (v, i) => (i === 0 ? String(v).padEnd(widths[i]) : String(v).padStart(widths[i]));
+  const pad = (v, i) => (i === 0 ? String(v).padEnd(widths[i] ?? 0) : String(v).padStart(widths[i] ?? 0));
   const line = (c) => c.map(pad).join('  ');
   console.log(`\n${title}`);
   console.log(line(head));

@@ -47,10 +47,13 @@ async function step(page, cdp, ms) {
 }
 
 const shownLines = (page) =>
-  page.evaluate(() => Math.round(Number.parseFloat(document.querySelector('.logs-rows').style.height) / 21.25) - 1);
+  page.evaluate(() => {
+    const rows = /** @type {HTMLElement} */ (document.querySelector('.logs-rows'));
+    return Math.round(Number.parseFloat(rows.style.height) / 21.25) - 1;
+  });
 
 async function sampleTicks(page, cdp, count) {
-  const net = { task: [], script: [] };
+  const net = { task: /** @type {number[]} */ ([]), script: /** @type {number[]} */ ([]) };
   for (let i = 0; i < count; i++) {
     const idle = await step(page, cdp, 1);
     const lines = await shownLines(page);
@@ -65,7 +68,9 @@ async function sampleTicks(page, cdp, count) {
 
 const dist = resolve(process.env.ZU_DIST_DIR || join(repoRoot, 'dist'));
 const profile = mkdtempSync(join(tmpdir(), 'zu-logs-bench-'));
+/** @type {Awaited<ReturnType<typeof startServer>> | null} */
 let served = null;
+/** @type {import('playwright-core').BrowserContext | null} */
 let context = null;
 try {
   served = await startServer({ root: dist, port: 0 });
@@ -124,6 +129,6 @@ try {
   ]);
 } finally {
   await context?.close();
-  await new Promise((done) => (served ? served.server.close(done) : done()));
+  await /** @type {Promise<void>} */ (new Promise((done) => (served ? served.server.close(() => done()) : done())));
   rmSync(profile, { recursive: true, force: true });
 }

@@ -73,7 +73,11 @@ function followHeap(proc) {
 const webOf = (memory) => memory.parts.filter((p) => /WebKitWeb/.test(p.comm));
 const sumOf = (parts, key) => parts.reduce((total, p) => total + p[key], 0);
 
-/** Least squares through (x, y): [slope, intercept]. */
+/**
+ * Least squares through (x, y): [slope, intercept].
+ * @param {[number, number][]} points
+ * @returns {[number, number]}
+ */
 function fitLine(points) {
   const n = points.length;
   const mx = points.reduce((s, [x]) => s + x, 0) / n;
@@ -143,8 +147,11 @@ async function main() {
     const at = (minute) => samples.reduce((best, s) => (Math.abs(s.minute - minute) < Math.abs(best.minute - minute) ? s : best));
     const first = at(1);
     const last = samples[samples.length - 1];
+    /** @param {'pss' | 'uss' | 'heap'} key */
     const fitted = (key) => {
-      const points = samples.filter((s) => s.minute >= fitFromMin && Number.isFinite(s[key])).map((s) => [s.minute, s[key]]);
+      const points = samples
+        .filter((s) => s.minute >= fitFromMin && Number.isFinite(s[key]))
+        .map((s) => /** @type {[number, number]} */ ([s.minute, s[key]]));
       const [slope, intercept] = fitLine(points);
       const from = slope * fitFromMin + intercept;
       const to = slope * last.minute + intercept;

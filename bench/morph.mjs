@@ -107,7 +107,11 @@ function trayIcon(desktop, proc) {
       for (const id of found.split('\n').filter(Boolean)) {
         const info = await x(desktop, 'xwininfo', ['-id', id]);
         if (!/Map State: IsViewable/.test(info)) continue;
-        const number = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
+        const number = (label) => {
+          const m = info.match(new RegExp(`${label}:\\s+(-?\\d+)`));
+          if (!m) throw new Error(`xwininfo told no ${label} of ${id}`);
+          return Number(m[1]);
+        };
         const [left, top] = [number('Absolute upper-left X'), number('Absolute upper-left Y')];
         const [width, height] = [number('Width'), number('Height')];
         return { id, x: left + Math.floor(width / 2), y: top + Math.floor(height / 2), width, height };

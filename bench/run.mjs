@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { printTable, repoRoot } from './lib.mjs';
 
+/** @type {[string, string][]} */
 const benches = [
   ['start-up, memory and size', 'startup.mjs'],
   ['tray click and morphs', 'morph.mjs'],

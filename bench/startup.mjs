@@ -53,6 +53,30 @@ const bareArgs = gpu ? ['--gpu'] : [];
  * One run in a fresh session: the time from just before exec to the page `paint` names, and,
  * with `memory`, the process tree's memory once the hidden page has painted too (or 10 s
  * passed, see Proc.maybe) and then `settleMs`.
+ * @overload
+ * @param {import('./lib.mjs').Desktop} desktop
+ * @param {string} path
+ * @param {string[]} args
+ * @param {string} paint
+ * @param {{ memory: true }} options
+ * @returns {Promise<{ time: number, memory: Memory }>}
+ */
+/**
+ * @overload
+ * @param {import('./lib.mjs').Desktop} desktop
+ * @param {string} path
+ * @param {string[]} args
+ * @param {string} paint
+ * @param {{ memory?: false }} [options]
+ * @returns {Promise<{ time: number }>}
+ */
+/**
+ * @param {import('./lib.mjs').Desktop} desktop
+ * @param {string} path
+ * @param {string[]} args
+ * @param {string} paint
+ * @param {{ memory?: boolean }} [options]
+ * @returns {Promise<{ time: number, memory?: Memory }>}
  */
 async function runOnce(desktop, path, args, paint, { memory = false } = {}) {
   return withSession(desktop, async (session) => {
@@ -102,6 +126,8 @@ function scriptBrotli() {
   return { files: files.length, raw, compressed };
 }
 
+/** @typedef {ReturnType<typeof treeMemory>} Memory */
+
 const ratioRow = (measure, appValues, baseValues, unit, digits = 0) => {
   const a = median(appValues);
   const b = median(baseValues);
@@ -119,8 +145,8 @@ async function main() {
   const began = Date.now();
   await checkClock(bare);
   const desktop = await startDesktop();
-  const names = ['app', 'bare', 'compact', 'appPss', 'barePss', 'appDirty', 'bareDirty', 'appParts', 'bareParts'];
-  const samples = Object.fromEntries(names.map((name) => [name, []]));
+  /** @type {Record<'app' | 'bare' | 'compact' | 'appPss' | 'barePss' | 'appDirty' | 'bareDirty', number[]> & Record<'appParts' | 'bareParts', Memory['parts'][]>} */
+  const samples = { app: [], bare: [], compact: [], appPss: [], barePss: [], appDirty: [], bareDirty: [], appParts: [], bareParts: [] };
   try {
     const accelerated = gpu ? ', hardware acceleration on' : '';
     console.log(`start-up on ${desktop.display}: ${runs} runs each after a warm-up${accelerated}`);

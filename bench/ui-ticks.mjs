@@ -62,14 +62,17 @@ const categories = [
  * keeps the ids of the intervals of `period` ms (the trace's timer ids).
  */
 function instrument(period) {
+  /** @type {number[]} */
   const ids = [];
   window.__zuTimers = ids;
   const setIntervalNative = window.setInterval.bind(window);
-  window.setInterval = (handler, delay, ...rest) => {
-    const id = setIntervalNative(handler, delay, ...rest);
-    if (delay === period) ids.push(id);
-    return id;
-  };
+  window.setInterval = /** @type {typeof window.setInterval} */ (
+    (handler, delay, ...rest) => {
+      const id = setIntervalNative(handler, delay, ...rest);
+      if (delay === period) ids.push(id);
+      return id;
+    }
+  );
   const observer = new MutationObserver(() => console.timeStamp('zu-mutated'));
   const what = { subtree: true, childList: true, characterData: true, attributes: true };
   const watch = () => observer.observe(document, what);
@@ -240,10 +243,10 @@ try {
 
 const pick = (costs, key) => costs.map((c) => c[key]);
 const rows = [];
-for (const [name, app, base] of [
+for (const [name, app, base] of /** @type {const} */ ([
   ['Overview', results.overview, results.baselineWide],
   ['popover', results.popover, results.baselineNarrow],
-]) {
+])) {
   const a95 = quantile(pick(app, 'total'), 0.95);
   const b95 = quantile(pick(base, 'total'), 0.95);
   const a50 = median(pick(app, 'total'));

@@ -68,6 +68,11 @@ export function readHeaders(root) {
   return headers;
 }
 
+/**
+ * Serves `root` on `host`:`port` (0: a free port); answers the server and its address.
+ * @param {{ root?: string, port?: number, host?: string }} [options]
+ * @returns {Promise<{ server: import('node:http').Server, url: string }>}
+ */
 export function startServer({ root = 'dist', port = 0, host = '127.0.0.1' } = {}) {
   const headers = readHeaders(root);
   const server = createServer((request, response) => {
@@ -89,7 +94,7 @@ export function startServer({ root = 'dist', port = 0, host = '127.0.0.1' } = {}
   return new Promise((resolveStart, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => {
-      const address = server.address();
+      const address = /** @type {import('node:net').AddressInfo} */ (server.address());
       resolveStart({ server, url: `http://${host}:${address.port}` });
     });
   });

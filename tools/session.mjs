@@ -24,7 +24,8 @@ export function binary(name) {
   return path;
 }
 
-export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+/** @param {number} ms */
+export const sleep = (ms) => /** @type {Promise<void>} */ (new Promise((done) => setTimeout(done, ms)));
 
 /**
  * CLOCK_MONOTONIC in milliseconds, the clock of the programs' ZU_BENCH timings: node's hrtime
@@ -39,6 +40,10 @@ export const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
  * value or error seen; an error marked `fatal` fails at once. With `whileRunning` (a
  * GroupProcess) it fails at once when that ends.
  * Checks mostly start an X client, so they come every 100 ms by default.
+ * @template T
+ * @param {() => T | Promise<T>} check
+ * @param {{ timeout?: number, interval?: number, message?: string, whileRunning?: GroupProcess }} [options]
+ * @returns {Promise<Exclude<T, null | undefined | false | 0 | ''>>}
  */
 export async function poll(check, { timeout = 10_000, interval = 100, message = 'a condition', whileRunning } = {}) {
   const deadline = Date.now() + timeout;
@@ -51,11 +56,11 @@ export async function poll(check, { timeout = 10_000, interval = 100, message = 
     }
     try {
       const value = await check();
-      if (value) return value;
+      if (value) return /** @type {Exclude<T, null | undefined | false | 0 | ''>} */ (value);
       last = value;
     } catch (error) {
       // what is wrong whenever it is seen (two icons at once) ends the wait at once
-      if (error.fatal) throw error;
+      if (/** @type {{ fatal?: boolean }} */ (error)?.fatal) throw error;
       last = error;
     }
     if (Date.now() >= deadline) {
@@ -69,22 +74,49 @@ export async function poll(check, { timeout = 10_000, interval = 100, message = 
 /**
  * Runs a short command and answers its stdout; fails with its stderr. `env` is the command's
  * whole environment (this process's by default), so that a clean one stays clean; `user`
- * ({ uid, gid }) runs it as another user.
+ * ({ uid, gid }) runs it as another user. With `encoding: 'buffer'` stdout comes as a Buffer.
+ * @overload
+ * @param {string} command
+ * @param {readonly string[]} args
+ * @param {RunOptions & { encoding: 'buffer' }} options
+ * @returns {Promise<Buffer>}
+ */
+/**
+ * @overload
+ * @param {string} command
+ * @param {readonly string[]} args
+ * @param {RunOptions} [options]
+ * @returns {Promise<string>}
+ */
+/**
+ * @param {string} command
+ * @param {readonly string[]} args
+ * @param {RunOptions} [options]
+ * @returns {Promise<string | Buffer>}
  */
 export function run(command, args, { env = process.env, timeout = 10_000, encoding = 'utf8', user } = {}) {
   return new Promise((done, fail) => {
-    const options = { env, timeout, encoding, maxBuffer: 64 << 20, killSignal: 'SIGKILL', ...user };
+    const options = { env, timeout, encoding, maxBuffer: 64 << 20, killSignal: /** @type {const} */ ('SIGKILL'), ...user };
     execFile(command, args, options, (error, stdout, stderr) => {
       if (error) {
         error.message = `${command} ${args.join(' ')}: ${error.message}\n${stderr}`;
-        error.stdout = stdout;
+        Object.assign(error, { stdout });
         fail(error);
       } else done(stdout);
     });
   });
 }
 
-/** The environment of every child: nothing from the caller's desktop session, and `extra`. */
+/**
+ * @typedef {{ uid: number, gid: number }} User
+ * @typedef {{ env?: NodeJS.ProcessEnv, timeout?: number, encoding?: BufferEncoding | 'buffer', user?: User }} RunOptions
+ */
+
+/**
+ * The environment of every child: nothing from the caller's desktop session, and `extra`.
+ * @param {NodeJS.ProcessEnv} [extra]
+ * @returns {NodeJS.ProcessEnv}
+ */
 export function cleanEnv(extra) {
   const env = { ...process.env };
   for (const name of Object.keys(env)) {
@@ -95,11 +127,13 @@ export function cleanEnv(extra) {
 }
 
 /** Started and not yet stopped, each in its own process group: should we end early, these go with us. */
+/** @type {Set<GroupProcess>} */
 export const live = new Set();
 const tempDirs = new Set();
 
 function killLive() {
   for (const proc of live) {
+    if (proc.pid === undefined) continue;
     try {
       process.kill(-proc.pid, 'SIGKILL');
     } catch {
@@ -112,11 +146,11 @@ function killLive() {
 }
 
 process.on('exit', killLive);
-for (const [signal, number] of [
+for (const [signal, number] of /** @type {const} */ ([
   ['SIGINT', 2],
   ['SIGTERM', 15],
   ['SIGHUP', 1],
-]) {
+])) {
   process.once(signal, () => {
     killLive();
     process.exit(128 + number);
@@ -139,6 +173,8 @@ export function removeTempDir(dir) {
  * XDG and home folders under `dir`, and a configuration for a private D-Bus session bus that
  * listens in `dir` and has no service folders, so it never starts anything of its own.
  * Starting and stopping the bus is the caller's. With `user`, `dir` and the folders are theirs.
+ * @param {string} dir
+ * @param {User} [user]
  */
 function sessionFolders(dir, user) {
   const paths = {
@@ -203,10 +239,16 @@ function groupAlive(pgid) {
  * another user.
  */
 export class GroupProcess {
+  /**
+   * @param {string} command
+   * @param {readonly string[]} args
+   * @param {{ env?: NodeJS.ProcessEnv, cwd?: string, extraPipes?: number, user?: User }} [options]
+   */
   constructor(command, args, { env, cwd, extraPipes = 0, user } = {}) {
     this.command = command;
     this.stdout = '';
     this.stderr = '';
+    /** @type {{ code: number | null, signal: NodeJS.Signals | null, error?: string } | null} */
     this.exit = null;
     const stdio = ['ignore', 'pipe', 'pipe', ...Array(extraPipes).fill('pipe')];
     this.process = spawn(command, args, { env, cwd, stdio, detached: true, ...user });
@@ -235,8 +277,11 @@ export class GroupProcess {
     });
   }
 
-  /** Hooks for subclasses: a chunk of stdout arrived; the process ended. */
-  onStdout() {}
+  /**
+   * Hooks for subclasses: a chunk of stdout arrived; the process ended.
+   * @param {string} chunk
+   */
+  onStdout(chunk) {}
   onExit() {}
 
   get running() {
@@ -256,10 +301,12 @@ export class GroupProcess {
 
   /** Ends the whole group: TERM, KILL when it lingers; returns once the group is empty or after ~5 s. */
   async stop() {
-    if (this.pid === undefined) return;
+    const pid = this.pid;
+    if (pid === undefined) return;
+    /** @param {NodeJS.Signals} name */
     const signal = (name) => {
       try {
-        process.kill(-this.pid, name);
+        process.kill(-pid, name);
         return true;
       } catch {
         return false; // the group is gone already
@@ -267,11 +314,11 @@ export class GroupProcess {
     };
     if (signal('SIGTERM')) {
       const deadline = Date.now() + 3000;
-      while (Date.now() < deadline && groupAlive(this.pid)) await sleep(25);
-      if (groupAlive(this.pid)) {
+      while (Date.now() < deadline && groupAlive(pid)) await sleep(25);
+      if (groupAlive(pid)) {
         signal('SIGKILL');
         const end = Date.now() + 2000;
-        while (Date.now() < end && groupAlive(this.pid)) await sleep(25);
+        while (Date.now() < end && groupAlive(pid)) await sleep(25);
       }
     }
     await this.waitExit(1000);
@@ -299,7 +346,30 @@ function firstLine(stream, child, timeout, what) {
   });
 }
 
-/** Runs an X client on the desktop's display, with nothing else of a session; `options` as for run. */
+/**
+ * Runs an X client on the desktop's display, with nothing else of a session; `options` as for run.
+ * @overload
+ * @param {Desktop} desktop
+ * @param {string} command
+ * @param {readonly string[]} args
+ * @param {RunOptions & { encoding: 'buffer' }} options
+ * @returns {Promise<Buffer>}
+ */
+/**
+ * @overload
+ * @param {Desktop} desktop
+ * @param {string} command
+ * @param {readonly string[]} args
+ * @param {RunOptions} [options]
+ * @returns {Promise<string>}
+ */
+/**
+ * @param {Desktop} desktop
+ * @param {string} command
+ * @param {readonly string[]} args
+ * @param {RunOptions} [options]
+ * @returns {Promise<string | Buffer>}
+ */
 export function x(desktop, command, args, options = {}) {
   return run(command, args, {
     ...options,
@@ -311,12 +381,15 @@ export function x(desktop, command, args, options = {}) {
  * A private X display: Xvfb picks a free display number itself (-displayfd), openbox manages
  * its windows; with `tray`, a panel with nothing but a system tray (see startPanel) hosts
  * XEmbed tray icons for as long as the desktop runs.
+ * @param {{ tray?: boolean }} [options]
+ * @returns {Promise<Desktop>}
  */
 export async function startDesktop({ tray = false } = {}) {
   const dir = tempDir('zu-desktop-');
   const home = join(dir, 'home');
   mkdirSync(home);
-  const desktop = { dir, home, display: '', env: null, started: [] };
+  /** @type {Desktop} */
+  const desktop = { dir, home, display: '', env: {}, started: [] };
   try {
     const xvfb = new GroupProcess(
       'Xvfb',
@@ -358,6 +431,16 @@ export async function startDesktop({ tray = false } = {}) {
   }
 }
 
+/**
+ * @typedef {object} Desktop
+ * @property {string} dir its temporary folder
+ * @property {string} home
+ * @property {string} display
+ * @property {NodeJS.ProcessEnv} env the environment of what runs on it outside a session
+ * @property {GroupProcess[]} started stopped with it, last first
+ */
+
+/** @param {Desktop} desktop */
 export async function stopDesktop(desktop) {
   for (const child of [...desktop.started].reverse()) await child.stop();
   removeTempDir(desktop.dir);
@@ -402,6 +485,10 @@ export async function startPanel(desktop, session = null, config = '/etc/xdg/tin
  * private D-Bus session bus (the app's single-instance check lives on it) with no service
  * folders. `env` goes into the environment of everything started in it. With `user`
  * ({ uid, gid }) the session is another user's: its folders, its bus and what starts in it.
+ * @param {Desktop} desktop
+ * @param {NodeJS.ProcessEnv} [env]
+ * @param {{ user?: User }} [options]
+ * @returns {Promise<Session>}
  */
 export async function startSession(desktop, env = {}, { user } = {}) {
   const dir = tempDir('zu-session-');
@@ -422,13 +509,31 @@ export async function startSession(desktop, env = {}, { user } = {}) {
   }
 }
 
+/**
+ * @typedef {object} Session
+ * @property {string} dir its temporary folder
+ * @property {Record<'HOME' | 'XDG_DATA_HOME' | 'XDG_CACHE_HOME' | 'XDG_CONFIG_HOME' | 'XDG_RUNTIME_DIR', string>} paths
+ * @property {GroupProcess} bus its D-Bus session bus
+ * @property {NodeJS.ProcessEnv} env the environment of everything started in it
+ * @property {User} [user]
+ * @property {GroupProcess[]} procs started in it, stopped with it
+ */
+
+/** @param {Session} session */
 export async function stopSession(session) {
   for (const child of session.procs) await child.stop();
   await session.bus.stop();
   removeTempDir(session.dir);
 }
 
-/** Runs `body(session)` in a fresh session and stops everything after it, whatever happens. */
+/**
+ * Runs `body(session)` in a fresh session and stops everything after it, whatever happens.
+ * @template T
+ * @param {Desktop} desktop
+ * @param {(session: Session) => Promise<T>} body
+ * @param {NodeJS.ProcessEnv} [env]
+ * @returns {Promise<T>}
+ */
 export async function withSession(desktop, body, env) {
   const session = await startSession(desktop, env);
   try {
@@ -441,15 +546,29 @@ export async function withSession(desktop, body, env) {
 /**
  * Starts a program in the session as a `Process` (GroupProcess or a subclass), with the
  * session's environment and `env` on top; the session stops it at the latest when it ends.
+ * @template {GroupProcess} [P=GroupProcess]
+ * @param {Session} session
+ * @param {string} command
+ * @param {readonly string[]} [args]
+ * @param {{ env?: NodeJS.ProcessEnv, Process?: new (...args: ConstructorParameters<typeof GroupProcess>) => P }} [options]
+ * @returns {P}
  */
-export function startInSession(session, command, args = [], { env = {}, Process = GroupProcess } = {}) {
+export function startInSession(session, command, args = [], { env = {}, Process } = {}) {
   const options = { env: { ...session.env, ...env }, cwd: session.paths.HOME, user: session.user };
-  const child = new Process(command, args, options);
+  const child = Process ? new Process(command, args, options) : /** @type {P} */ (new GroupProcess(command, args, options));
   session.procs.push(child);
   return child;
 }
 
-/** Starts a built binary (see binary) in the session. */
+/**
+ * Starts a built binary (see binary) in the session.
+ * @template {GroupProcess} [P=GroupProcess]
+ * @param {Session} session
+ * @param {string} name
+ * @param {readonly string[]} [args]
+ * @param {Parameters<typeof startInSession<P>>[3]} [options]
+ * @returns {P}
+ */
 export function launch(session, name, args = [], options) {
   return startInSession(session, binary(name), args, options);
 }

@@ -32,7 +32,7 @@ export function countResults(name, text) {
     };
   }
   // JUnit, as ctest and node's test runner write it: one <testcase> per test
-  const counts = { passed: 0, failed: 0, skipped: 0, failures: [] };
+  const counts = { passed: 0, failed: 0, skipped: 0, failures: /** @type {string[]} */ ([]) };
   for (const [, attributes, body] of text.matchAll(/<testcase\b([^>]*?)(?:\/>|>([\s\S]*?)<\/testcase>)/g)) {
     // node's runner marks a todo that fails as both skipped and failed: it counts as skipped
     if (/<skipped\b/.test(body ?? '')) counts.skipped++;
