@@ -9,8 +9,14 @@ JOBS ?= 2
 
 all: build
 
+# What the set-up installs: the run set by default, more for the goals that need it (and for
+# the goals they build on: make passes a goal's SET to its prerequisites)
+SET ?= run
+package: SET := package
+test e2e desktop bench sanitized fuzz-build fuzz: SET := test
+
 setup:
-	@tools/bootstrap.sh
+	@tools/bootstrap.sh $(SET)
 
 build: setup ui shell
 
@@ -18,7 +24,8 @@ ui: setup
 	npx vite build --logLevel warn
 
 shell: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZU_INSTALL_AUTOSTART=OFF >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZU_INSTALL_AUTOSTART=OFF \
+	  -DZU_BUILD_TESTS=$(if $(filter test,$(SET)),ON,OFF) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The app on the desktop; without a display, the interface in a browser instead.
