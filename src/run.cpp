@@ -44,6 +44,14 @@ std::string running_executable(std::string_view fallback) {
   return path;
 }
 
+// Whether `executable` runs from the folder the build put it in: a checkout may move or go,
+// so a program there is no program to start at every login unless the user asks for it.
+bool in_build_folder(const std::string& executable) {
+  std::error_code error;
+  const bool same = std::filesystem::equivalent(std::filesystem::path(executable).parent_path(), ZU_BUILD_DIR, error);
+  return !error && same;
+}
+
 // The user's autostart entry, and the system-wide ones it stands in for.
 AutostartPlaces autostart_places(std::string_view argv0) {
   const std::string name = "/autostart/" + std::string(app_id) + ".desktop";
@@ -52,6 +60,7 @@ AutostartPlaces autostart_places(std::string_view argv0) {
   for (const char* const* dir = g_get_system_config_dirs(); dir && *dir; ++dir)
     places.system_entries.push_back(std::string(*dir) + name);
   places.executable = running_executable(argv0);
+  places.from_build_folder = in_build_folder(places.executable);
   return places;
 }
 

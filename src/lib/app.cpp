@@ -15,7 +15,7 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
   shell_.force_reduce_motion = flags.reduce_motion;
   shell_.slow_motion = flags.slow_motion;
   // pages start from the state kept last, also when they load again after a crash
-  desktop_ = platform_.desktop_facts();
+  desktop_ = desktop_facts();
   if (!config_.state_path.empty()) kept_state_ = read_state_file(config_.state_path);
   refresh_startup_script();
   if (!config_.state_path.empty()) {
@@ -113,10 +113,16 @@ Response App::on_scheme_request(std::string_view uri, std::string_view path) {
   return serve(config_.assets, path);
 }
 
+DesktopFacts App::desktop_facts() {
+  DesktopFacts facts = platform_.desktop_facts();
+  facts.from_build_folder = config_.autostart.from_build_folder;
+  return facts;
+}
+
 void App::refresh_startup_script() { platform_.set_startup_script(startup_script(kept_state_, desktop_)); }
 
 void App::on_desktop_changed() {
-  DesktopFacts now = platform_.desktop_facts();
+  DesktopFacts now = desktop_facts();
   if (now == desktop_) return;
   desktop_ = std::move(now);
   refresh_startup_script();

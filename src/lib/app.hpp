@@ -108,6 +108,7 @@ class App final : public DesktopEvents {
   void check_tray_host();
   // What every page runs first from its next load on.
   void refresh_startup_script();
+  DesktopFacts desktop_facts();  // the desktop's, and the program's own
   // Preferences (preferences.cpp): carried out as a page hands them over; false with
   // `error` set when the autostart entry could not be made right.
   bool apply_preferences(const Preferences& prefs, std::string* error);

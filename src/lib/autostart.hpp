@@ -15,6 +15,7 @@ struct AutostartPlaces {
   std::string user_entry;                 // the user's entry, written or removed
   std::vector<std::string> system_entries;  // where an installed entry of the same name may be
   std::string executable;                 // the running program, as the entry starts it
+  bool from_build_folder = false;         // `executable` is where the build left it
 };
 
 // `path` as one argument of a desktop entry's Exec key, quoted where it needs to be.

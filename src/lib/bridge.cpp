@@ -121,7 +121,7 @@ std::string delivery_script(std::string_view event, const Json& payload) {
 }
 
 Json desktop_json(const DesktopFacts& facts) {
-  return Json{{"hostName", facts.host_name}, {"highContrast", facts.high_contrast}};
+  return Json{{"hostName", facts.host_name}, {"highContrast", facts.high_contrast}, {"fromBuildFolder", facts.from_build_folder}};
 }
 
 std::string startup_script(const std::optional<std::string>& state, const DesktopFacts& facts) {

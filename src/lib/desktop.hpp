@@ -89,6 +89,9 @@ struct Mark {
 struct DesktopFacts {
   std::string host_name;       // this computer's name
   bool high_contrast = false;  // the desktop asks for a high-contrast look
+  // the program runs from the folder it was built in, not installed: it enrols itself at
+  // login only when the user asks (the app's own fact, which the core adds)
+  bool from_build_folder = false;
   bool operator==(const DesktopFacts&) const = default;
 };
 

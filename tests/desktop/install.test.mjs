@@ -2,11 +2,11 @@
 // the places the desktop looks, a package that declares what it needs, and an app that
 // starts from its menu entry with the class and icon the entry names.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { binDir, poll, properties, run, sessionFor, startInSession, useDesktop, x } from './harness.mjs';
+import { binary, binDir, expectExit, launch, monotonicMs, poll, properties, run, sessionFor, sleep, startInSession, useDesktop, x } from './harness.mjs';
 
 const desktop = useDesktop();
 const stage = mkdtempSync(join(tmpdir(), 'zu-install-'));
@@ -88,6 +88,40 @@ describe('install', () => {
     assert.equal(exe, join(stage, 'usr/bin/zu-rozi'), 'the installed program was started');
     process.kill(pid, 'SIGTERM');
     await poll(() => !existsSync(`/proc/${pid}`), { timeout: 10_000, message: 'the app to quit' });
+  });
+
+  test('the installed program enrols itself at login on a fresh choice; from the build folder it waits for the switch', async (t) => {
+    const session = await sessionFor(t, desktop);
+    const entryAt = join(session.paths.XDG_CONFIG_HOME, 'autostart', 'io.zu.Rozi.desktop');
+    // a running node whose kept record never made the choice: the default holds
+    const state = join(session.paths.XDG_DATA_HOME, 'zu-rozi', 'state.json');
+    mkdirSync(join(state, '..'), { recursive: true });
+    const keep = () => writeFileSync(state, JSON.stringify({ phase: 'running' }));
+    const stop = async (app) => {
+      process.kill(app.pid, 'SIGTERM');
+      assert.deepEqual(await expectExit(app, 10_000, 'the app to end on SIGTERM'), { code: 0, signal: null }, app.stderr);
+    };
+
+    keep();
+    const installed = join(stage, 'usr/bin/zu-rozi');
+    const started = monotonicMs();
+    let app = startInSession(session, installed, ['--hidden']);
+    const text = await poll(() => existsSync(entryAt) && readFileSync(entryAt, 'utf8'), {
+      timeout: 15_000,
+      message: 'the installed program to enrol itself at login',
+    });
+    const took = monotonicMs() - started;
+    assert.match(text, new RegExp(`^Exec=${installed.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} --hidden$`, 'm'));
+    await stop(app);
+
+    rmSync(entryAt);
+    keep();
+    app = launch(session, 'zu-rozi', ['--hidden']);
+    // the page hands its choices over as soon as it runs: twice the installed one's time and more
+    await sleep(2 * took + 3000);
+    assert.ok(app.running, app.stderr);
+    assert.equal(existsSync(entryAt), false, `${binary('zu-rozi')} enrolled itself at login`);
+    await stop(app);
   });
 });
 

@@ -98,10 +98,11 @@ test('the autostart entry follows the preference at each start and survives rest
 
 test('closing the main window quits the app when it is not kept running', async (t) => {
   const session = await sessionFor(t, desktop);
-  keepPrefs(session, { keepRunningWhenClosed: false });
+  // on here (the build folder's program is not enrolled by default), as a sign below
+  keepPrefs(session, { keepRunningWhenClosed: false, startAtLogin: true });
   const app = launch(session, 'zu-rozi');
   const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
-  // the page has handed its preferences over once the autostart entry (on by default) is there
+  // the page has handed its preferences over once the autostart entry is there
   await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
   await requestClose(desktop, main.id);
   const exit = await expectExit(app, 10_000, 'closing the main window quits');
@@ -126,7 +127,7 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
   const session = await sessionFor(t, desktop);
   const server = launch(session, 'zu-notify-server');
   await waitForOutput(server, /^owned$/m);
-  keepPrefs(session, { notifyEarnings: true });
+  keepPrefs(session, { notifyEarnings: true, startAtLogin: true });
   // seven seconds before eight in the evening
   const env = { TZ: zoneAt(19, 59, 53) };
   const app = launch(session, 'zu-rozi', ['--hidden'], { env });
@@ -175,7 +176,7 @@ test('started after eight with the day’s summary not yet sent, it comes at onc
   await waitForOutput(server, /^owned$/m);
   const env = { TZ: zoneAt(21, 30, 0) };
 
-  keepPrefs(session, { notifyEarnings: false });
+  keepPrefs(session, { notifyEarnings: false, startAtLogin: true });
   let app = launch(session, 'zu-rozi', ['--hidden'], { env });
   await waitForTrayIcon(desktop, app);
   await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
@@ -183,7 +184,7 @@ test('started after eight with the day’s summary not yet sent, it comes at onc
   assert.doesNotMatch(server.stdout, summaryLine, 'off: nothing');
   await stopApp(app);
 
-  keepPrefs(session, { notifyEarnings: true });
+  keepPrefs(session, { notifyEarnings: true, startAtLogin: true });
   app = launch(session, 'zu-rozi', ['--hidden'], { env });
   await waitForOutput(server, /^notify \d+ ZU Rozi\tZU Rozi\tEarned [\d,]+\.\d{4} ZU today\t/m, {
     timeout: 20_000,

@@ -185,7 +185,8 @@ class KeptState : public testing::Test {
 TEST_F(KeptState, EachChangeIsWrittenAndHandedToPagesThatLoadLater) {
   const auto path = folder / "zu-rozi" / "state.json";
   App& shell = app_with(path);
-  const std::string desktop = R"(window.__ZU_SHELL_DESKTOP__={"hostName":"test-host","highContrast":false};)";
+  const std::string desktop =
+      R"(window.__ZU_SHELL_DESKTOP__={"hostName":"test-host","highContrast":false,"fromBuildFolder":false};)";
   EXPECT_EQ(fake.startup_script, "window.__ZU_SHELL_STATE__=null;" + desktop);
   const std::string record = R"({"phase":"paused","note":"é </script>"})";
   EXPECT_TRUE(shell.command("store_state", {{"text", record}}).ok);
@@ -212,13 +213,31 @@ TEST_F(KeptState, DesktopChangesReachPagesOnceAndLaterLoads) {
   fake.facts = {"Work Station é", true};
   shell.on_desktop_changed();
   ASSERT_EQ(changes(), 1);
-  EXPECT_EQ(fake.emitted.back().payload, (Json{{"hostName", "Work Station é"}, {"highContrast", true}}));
+  EXPECT_EQ(fake.emitted.back().payload,
+            (Json{{"hostName", "Work Station é"}, {"highContrast", true}, {"fromBuildFolder", false}}));
   EXPECT_FALSE(fake.emitted.back().to.has_value());
   // a page that loads later starts with both the kept state and the new facts
   EXPECT_NE(fake.startup_script.find("paused"), std::string::npos);
   EXPECT_NE(fake.startup_script.find(R"("hostName":"Work Station \u00e9","highContrast":true)"), std::string::npos);
   shell.on_desktop_changed();
   EXPECT_EQ(changes(), 1);
+}
+
+// A program run from its build folder says so to its pages, which then leave it off the
+// login until the user turns it on; an installed one does not.
+TEST_F(KeptState, PagesHearWhetherTheProgramRunsFromItsBuildFolder) {
+  for (const bool from_build : {false, true}) {
+    AutostartPlaces places{(folder / "autostart.desktop").string(), {}, "/somewhere/zu-rozi", from_build};
+    app = std::make_unique<App>(fake, AppConfig{"zu://app", wallet, {}, {}, (folder / "state.json").string(), places});
+    std::string error;
+    ASSERT_TRUE(app->setup({}, &error)) << error;
+    const std::string expected = std::string(R"("fromBuildFolder":)") + (from_build ? "true" : "false");
+    EXPECT_NE(fake.startup_script.find(expected), std::string::npos) << fake.startup_script;
+    // and again with every change the desktop reports
+    fake.facts.high_contrast = !fake.facts.high_contrast;
+    app->on_desktop_changed();
+    EXPECT_EQ(fake.emitted.back().payload["fromBuildFolder"], from_build);
+  }
 }
 
 TEST_F(KeptState, ArgumentsAreCheckedAndAFailedWriteIsRefused) {

@@ -8,6 +8,8 @@ export interface DesktopFacts {
   hostName: string | null;
   /** the desktop asks for a high-contrast look */
   highContrast: boolean;
+  /** the shell runs from the folder it was built in: not installed, so not started at login unless asked */
+  fromBuildFolder: boolean;
 }
 
 export const desktopEvent = 'zu-node:desktop';
@@ -18,15 +20,16 @@ declare global {
   }
 }
 
-const unknown: DesktopFacts = { hostName: null, highContrast: false };
+const unknown: DesktopFacts = { hostName: null, highContrast: false, fromBuildFolder: false };
 
 /** The facts in a payload; anything missing or ill-typed counts as not known. */
 export function readDesktop(value: unknown): DesktopFacts {
   if (typeof value !== 'object' || value === null) return unknown;
-  const { hostName, highContrast } = value as Record<string, unknown>;
+  const { hostName, highContrast, fromBuildFolder } = value as Record<string, unknown>;
   return {
     hostName: typeof hostName === 'string' && hostName.trim() !== '' ? hostName : null,
     highContrast: highContrast === true,
+    fromBuildFolder: fromBuildFolder === true,
   };
 }
 
@@ -44,7 +47,7 @@ export function createDesktop(
   const listeners = new Set<() => void>();
   listen(desktopEvent, (payload) => {
     const next = readDesktop(payload);
-    if (next.hostName === facts.hostName && next.highContrast === facts.highContrast) return;
+    if ((Object.keys(next) as (keyof DesktopFacts)[]).every((key) => next[key] === facts[key])) return;
     facts = next;
     for (const listener of [...listeners]) listener();
   });

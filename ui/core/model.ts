@@ -121,9 +121,13 @@ export function defaultPolicy(): Policy {
   };
 }
 
-export function defaultPrefs(): Prefs {
+/**
+ * The preferences of a fresh record. A shell run from its build folder is not enrolled at
+ * login until the user turns the switch on: the checkout may move or be deleted.
+ */
+export function defaultPrefs(fromBuildFolder: boolean = false): Prefs {
   return {
-    startAtLogin: true,
+    startAtLogin: !fromBuildFolder,
     keepRunningWhenClosed: true,
     autoUpdate: true,
     channel: 'stable',
@@ -136,7 +140,7 @@ export function defaultPrefs(): Prefs {
   };
 }
 
-export function defaultModel(now: number = Date.now()): DiriModel {
+export function defaultModel(now: number = Date.now(), fromBuildFolder: boolean = false): DiriModel {
   return {
     phase: 'running',
     since: now - sampleRunAge,
@@ -149,7 +153,7 @@ export function defaultModel(now: number = Date.now()): DiriModel {
     availBase: defaultAvailBase,
     sent: null,
     policy: defaultPolicy(),
-    prefs: defaultPrefs(),
+    prefs: defaultPrefs(fromBuildFolder),
     pausedUntil: null,
     mcp: false,
   };
@@ -261,8 +265,12 @@ function completeFields<T extends object>(stored: unknown, defaults: T): T {
  * the wrong shape keeps its default, so bad data never reaches a view; `policy` and
  * `prefs` are completed field by field, since every view reads each of their fields.
  */
-export function completeModel(stored: Record<string, unknown>, now: number = Date.now()): DiriModel {
-  const model = defaultModel(now);
+export function completeModel(
+  stored: Record<string, unknown>,
+  now: number = Date.now(),
+  fromBuildFolder: boolean = false,
+): DiriModel {
+  const model = defaultModel(now, fromBuildFolder);
   const out: Record<string, unknown> = { ...stored };
   for (const key of Object.keys(model) as (keyof DiriModel)[]) {
     if (key === 'policy' || key === 'prefs') {

@@ -4,6 +4,7 @@
 // start sequence. Records are replaced, never changed, so views compare by identity;
 // a change that leaves the record as it was replaces nothing.
 import { bridge as pageBridge, type Bridge, type ShellHost } from './bridge';
+import { desktop } from './desktop';
 import {
   completeModel,
   defaultEarnBase,
@@ -91,12 +92,12 @@ export function loadModel(storage: KeyValueStore | null, now: number = Date.now(
     const text = storage?.getItem(storageKey);
     if (text) {
       const stored: unknown = JSON.parse(text);
-      if (isPlainObject(stored)) return completeModel(stored, now);
+      if (isPlainObject(stored)) return completeModel(stored, now, desktop.get().fromBuildFolder);
     }
   } catch {
     // unreadable storage or text: the defaults serve
   }
-  return defaultModel(now);
+  return defaultModel(now, desktop.get().fromBuildFolder);
 }
 
 export function saveModel(storage: KeyValueStore | null, model: DiriModel): void {
@@ -122,7 +123,7 @@ function samplePhase(model: DiriModel, phase: Phase, now: number): Partial<DiriM
 /** The one patch the page's URL parameters ask for; empty when they ask for nothing. */
 export function urlPatch(search: string, current: DiriModel, now: number): Partial<DiriModel> {
   const params = new URLSearchParams(search);
-  const patch: Partial<DiriModel> = params.has('reset') ? defaultModel(now) : {};
+  const patch: Partial<DiriModel> = params.has('reset') ? defaultModel(now, desktop.get().fromBuildFolder) : {};
   const state = params.get('state');
   if (isPhase(state)) {
     const keepsBalances = state !== 'firstrun' && current.earnBase !== 0;
