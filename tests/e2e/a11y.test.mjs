@@ -19,7 +19,10 @@ const desk = { width: 1440, height: 900 };
 
 const click = (selector) => (page) => page.locator(selector).first().click();
 
-/** [name, path, size, what to do before the audit] */
+/**
+ * [name, path, size, what to do before the audit]
+ * @typedef {[string, string, { width: number, height: number }, ((page: import('playwright-core').Page) => Promise<void>)?]} View
+ */
 const views = [
   ...['overview', 'jobs', 'earnings', 'explorer', 'playground', 'agents', 'logs', 'settings'].flatMap((page) => [
     [`${page}, wide`, `/?state=running#/${page}`, wide],
@@ -103,7 +106,7 @@ async function moreContrast(view) {
 }
 
 describe('every view passes the audit in both palettes', () => {
-  for (const [name, path, size, prepare] of views) {
+  for (const [name, path, size, prepare] of /** @type {View[]} */ (views)) {
     test(name, async () => {
       const view = await openView(path, size, prepare);
       try {
@@ -164,6 +167,7 @@ describe('the palette follows what the desktop asks for', () => {
 });
 
 describe('live regions: the status line, not the counters', () => {
+  /** @type {[string, string, { width: number, height: number }, string][]} */
   const cases = [
     ['the main window', '/?state=running#/overview', wide, '.xw-state-label'],
     ['the main window, on Jobs', '/?state=running#/jobs', wide, '.xw-state-label'],

@@ -284,10 +284,10 @@ describe('transitions', () => {
       assert.equal(await page.locator('.dm-expanded').getAttribute('data-kept'), '1');
     }));
 
-  for (const [name, options] of [
+  for (const [name, options] of /** @type {[string, { path: string, reducedMotion?: 'reduce' }][]} */ ([
     ['rm=1', { path: '/demo?rm=1' }],
     ['the system preference', { path: '/demo', reducedMotion: 'reduce' }],
-  ]) {
+  ])) {
     test(`reduced motion (${name}): 120 ms cross-fades in place`, () =>
       withDemo(options.path, { clock: true, reducedMotion: options.reducedMotion }, async (page) => {
         assert.match(await page.locator('.dm-panel p').first().textContent(), / Reduced motion: cross-fade only\.$/);
@@ -450,12 +450,14 @@ describe('messages from the frames', () => {
       await popup.locator('.dm-frame').waitFor();
       const before = await frameState(popup);
       await opener.evaluate(() => {
+        const { harness } = window;
+        if (!harness) throw new Error('the demo did not open');
         for (const message of [
           { type: 'zu-node:fit', height: 200 },
           { type: 'zu-node:expand', page: 'logs' },
           { type: 'zu-node:collapse' },
         ])
-          window.harness.postMessage(message, '*');
+          harness.postMessage(message, '*');
       });
       await popup.waitForTimeout(200);
       assert.deepEqual(await frameState(popup), before);

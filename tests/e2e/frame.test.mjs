@@ -66,6 +66,7 @@ describe('layouts and routes', () => {
 });
 
 describe('the state pill and the banners', () => {
+  /** @type {[string, string, string, string | null, [string, string, RegExp] | null][]} */
   const phases = [
     // phase, tag, pill tone, detail, banner tone, banner role, bold text
     ['running', 'Earning', 'live', '0.0021 ZU/s', null],
@@ -121,7 +122,7 @@ describe('the state pill and the banners', () => {
       await page.getByRole('button', { name: 'Share 300 GB' }).click();
       assert.equal(await page.locator('.xw-state-label').textContent(), 'Starting');
       assert.equal(await page.locator('.xw-banner').count(), 0);
-      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('zu-node-prototype:v1')));
+      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('zu-node-prototype:v1') ?? 'null'));
       assert.equal(stored.policy.disk, 300);
     }));
 
@@ -208,7 +209,7 @@ describe('inside the shell', () => {
       assert.equal(await page.getAttribute('html', 'data-morph'), 'expand');
 
       await page.setViewportSize({ width: 900, height: 600 });
-      await page.waitForFunction(() => getComputedStyle(document.getElementById('root')).transform.startsWith('matrix(0.75'));
+      await page.waitForFunction(() => getComputedStyle(/** @type {HTMLElement} */ (document.getElementById('root'))).transform.startsWith('matrix(0.75'));
 
       await deliver(page, 'zu-node:morph-end', 'tray');
       assert.equal(await page.getAttribute('html', 'data-morph'), 'expand');
@@ -268,7 +269,7 @@ describe('inside the shell', () => {
       const dot = () => close.evaluate((el) => [getComputedStyle(el).backgroundColor, el.getBoundingClientRect().width]);
       assert.deepEqual(await dot(), ['rgb(58, 58, 58)', 12]);
       await page.locator('.xw-bar').hover({ position: { x: 600, y: 20 } });
-      await page.waitForFunction(() => getComputedStyle(document.querySelector('.light-close')).backgroundColor === 'rgb(255, 95, 87)');
+      await page.waitForFunction(() => getComputedStyle(/** @type {Element} */ (document.querySelector('.light-close'))).backgroundColor === 'rgb(255, 95, 87)');
       await close.click();
       await page.waitForURL(/\/compact$/);
       assert.equal(await page.getAttribute('html', 'data-route'), 'compact');

@@ -20,6 +20,7 @@ export const chromiumArgs = [
  * Each `open` gets a fresh context, so local storage never leaks between tests.
  */
 export function useBrowser() {
+  /** @type {{ browser: import('playwright-core').Browser | null, server: import('node:http').Server | null, url: string }} */
   const env = { browser: null, server: null, url: '' };
 
   before(async () => {
@@ -32,14 +33,19 @@ export function useBrowser() {
 
   after(async () => {
     await env.browser?.close();
-    await new Promise((resolve) => (env.server ? env.server.close(resolve) : resolve()));
+    await /** @type {Promise<void>} */ (new Promise((resolve) => (env.server ? env.server.close(() => resolve()) : resolve())));
   });
 
   const api = {
     get url() {
       return env.url;
     },
-    /** Opens a path, runs the check, fails on any error the page threw, and always closes. */
+    /**
+     * Opens a path, runs the check, fails on any error the page threw, and always closes.
+     * @param {string} path
+     * @param {OpenOptions} options
+     * @param {(page: import('playwright-core').Page, view: Awaited<ReturnType<typeof api.open>>) => Promise<unknown>} check
+     */
     async withPage(path, options, check) {
       const view = await api.open(path, options);
       try {
@@ -53,11 +59,14 @@ export function useBrowser() {
      * Opens a path in a new context. `shell: true` injects a stand-in for the desktop
      * shell's bridge before the page runs, recording what the page asks of it; `desktop`
      * is what that shell tells the page of its desktop; `userAgent` poses as another browser.
+     * @param {string} path
+     * @param {OpenOptions} [options]
      */
     async open(
       path,
       { width = 1280, height = 800, shell = false, desktop, userAgent, reducedMotion = 'no-preference' } = {},
     ) {
+      if (!env.browser) throw new Error('the browser is not started: open pages inside a test');
       const context = await env.browser.newContext({ viewport: { width, height }, reducedMotion, userAgent });
       context.setDefaultTimeout(5000);
       const page = await context.newPage();
@@ -72,6 +81,16 @@ export function useBrowser() {
   };
   return api;
 }
+
+/**
+ * @typedef {object} OpenOptions
+ * @property {number} [width]
+ * @property {number} [height]
+ * @property {boolean} [shell]
+ * @property {{ hostName: string | null, highContrast: boolean }} [desktop]
+ * @property {string} [userAgent]
+ * @property {'reduce' | 'no-preference'} [reducedMotion]
+ */
 
 /** Runs in the page: a shell bridge that records calls and lets a test deliver events. */
 function fakeShell() {

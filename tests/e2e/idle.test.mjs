@@ -32,7 +32,7 @@ for (const path of paths) {
             const timer = setInterval(() => {
               for (const animation of document.getAnimations()) {
                 if (!(animation instanceof CSSTransition) || animation.playState !== 'running') continue;
-                const el = animation.effect?.target;
+                const el = /** @type {KeyframeEffect | null} */ (animation.effect)?.target;
                 const key = `${animation.transitionProperty} on ${el?.tagName.toLowerCase()}.${el?.getAttribute('class') ?? ''}`;
                 seen.set(key, (seen.get(key) ?? 0) + 1);
               }

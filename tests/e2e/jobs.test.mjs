@@ -45,13 +45,14 @@ describe('the running tab', () => {
         .evaluate((el) => [el.getBoundingClientRect().width, el.firstElementChild.getBoundingClientRect().width]);
       // 2531 / (2531 + 3600): about 41 % (the width eases in, so allow for the transition)
       await page.waitForFunction(() => {
-        const el = document.querySelector('.escrow-bar');
-        return Math.abs(el.firstElementChild.getBoundingClientRect().width / el.getBoundingClientRect().width - 0.4128) < 0.01;
+        const el = /** @type {Element} */ (document.querySelector('.escrow-bar'));
+        const fill = /** @type {Element} */ (el.firstElementChild);
+        return Math.abs(fill.getBoundingClientRect().width / el.getBoundingClientRect().width - 0.4128) < 0.01;
       });
       assert.ok(bar > 200 && fill <= bar);
 
       await page.clock.setFixedTime(start + 60_000);
-      await page.waitForFunction(() => document.querySelector('.escrow-legend b').textContent === '2.0728');
+      await page.waitForFunction(() => document.querySelector('.escrow-legend b')?.textContent === '2.0728');
       assert.deepEqual(await row.locator('td.num').allTextContents(), ['0.0008', '43m 11s', '2.0728']);
       assert.match(await text(legend), /2\.8800 still held$/);
     }));

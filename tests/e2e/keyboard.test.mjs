@@ -36,7 +36,7 @@ function markStops(scope) {
       el.checkVisibility({ opacityProperty: true, visibilityProperty: true }),
   );
   window.__unfocused = new Map();
-  const had = document.activeElement;
+  const had = /** @type {HTMLElement | null} */ (document.activeElement);
   had?.blur();
   stops.forEach((el, index) => {
     el.dataset.stop = String(index);
@@ -49,7 +49,7 @@ function markStops(scope) {
 
 /** Runs in the page: what the focused element is and how it shows. */
 function focusState() {
-  const el = document.activeElement;
+  const el = /** @type {HTMLElement | null} */ (document.activeElement);
   if (!el || el === document.body || el === document.documentElement) return null;
   const rect = el.getBoundingClientRect();
   const x = Math.min(Math.max(rect.left + rect.width / 2, 0), innerWidth - 1);
@@ -93,7 +93,8 @@ async function walk(page, limit) {
   return { seen, ended: false };
 }
 
-const walks = [
+/** [name, path, size, the dialog the walk keeps to, whether the page's clock holds still] */
+const walks = /** @type {[string, string, { width: number, height: number }, (string | null)?, boolean?][]} */ ([
   ...['overview', 'jobs', 'earnings', 'playground', 'agents', 'logs', 'settings'].map((page) => [
     page,
     `/?state=running#/${page}`,
@@ -115,7 +116,7 @@ const walks = [
     `/compact?state=${phase}&update=${phase === 'running' ? 1 : 0}`,
     popover,
   ]),
-];
+]);
 
 describe('Tab walks every view', () => {
   for (const [name, path, size, scope, still] of walks) {
@@ -130,7 +131,7 @@ describe('Tab walks every view', () => {
         const count = await page.evaluate(markStops, scope ?? null);
         assert.ok(count > 0, 'the view has controls');
         // a dialog already holds the focus; elsewhere the walk starts from the top
-        if (!scope) await page.evaluate(() => document.activeElement?.blur());
+        if (!scope) await page.evaluate(() => /** @type {HTMLElement | null} */ (document.activeElement)?.blur());
         // Tab also goes through every control inside a frame
         const presses = count + 5 + (await page.locator('iframe').count()) * 120;
         const { seen, ended } = await walk(page, presses);
@@ -156,13 +157,14 @@ describe('Tab walks every view', () => {
 
 const focused = (page) =>
   page.evaluate(() => {
-    const el = document.activeElement;
-    return el === document.body ? null : (el.getAttribute('aria-label') ?? el.textContent.trim());
+    const el = /** @type {Element} */ (document.activeElement);
+    return el === document.body ? null : (el.getAttribute('aria-label') ?? el.textContent?.trim());
   });
 const selectedIn = (page, selector, attr) =>
   page.locator(`${selector} [${attr}="true"]`).evaluateAll((els) => els.map((el) => el.getAttribute('aria-label') ?? el.textContent));
 
 describe('the arrows choose inside a set of choices', () => {
+  /** @type {[string, string, string, string, string[] | null][]} */
   const sets = [
     ['the Jobs tabs', '/?state=running#/jobs', '[role="tablist"][aria-label="Jobs"]', 'aria-selected', ['Running 2', 'Offers 4', 'History']],
     ['the Agents tools', '/?state=running#/agents', '[role="tablist"][aria-label="AI tool"]', 'aria-selected', null],
@@ -224,7 +226,7 @@ describe('Escape closes, and the focus goes back', () => {
       // round the dialog: Tab never leaves it
       for (let i = 0; i < 12; i++) {
         await page.keyboard.press(i % 3 === 2 ? 'Shift+Tab' : 'Tab');
-        assert.equal(await page.evaluate(() => !!document.activeElement.closest('[role="dialog"]')), true, `press ${i}`);
+        assert.equal(await page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]')), true, `press ${i}`);
       }
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });
@@ -239,10 +241,10 @@ describe('Escape closes, and the focus goes back', () => {
       await page.locator('.xw-update-pop').waitFor();
       assert.equal(await button.getAttribute('aria-expanded'), 'true');
       await page.keyboard.press('Tab');
-      assert.equal(await page.evaluate(() => !!document.activeElement.closest('.xw-update-pop')), true);
+      assert.equal(await page.evaluate(() => !!document.activeElement?.closest('.xw-update-pop')), true);
       await page.keyboard.press('Escape');
       await page.locator('.xw-update-pop').waitFor({ state: 'detached' });
-      assert.equal(await page.evaluate(() => document.activeElement.classList.contains('xw-update')), true);
+      assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('xw-update')), true);
     }));
 
   test('the popover: the menu first, then the popover itself', () =>
@@ -270,7 +272,7 @@ describe('Escape closes, and the focus goes back', () => {
       await page.locator('.cx-head [aria-label="More"]').focus();
       await page.evaluate(() => window.__deliver('zu-node:visibility', false));
       await page.evaluate(() => window.__deliver('zu-node:visibility', true));
-      assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cx-fit')), true);
+      assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('cx-fit')), true);
       await page.keyboard.press('Tab');
       assert.equal(await focused(page), 'Open ZU Rozi window');
     }));

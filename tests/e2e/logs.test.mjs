@@ -10,6 +10,9 @@ const storageKey = 'zu-node-prototype:v1';
  * Opens a path on a controlled clock that stands still at `start` + 1 s while the page loads;
  * only `page.clock.runFor` and `fastForward` move it on. `keepDays` stores that log retention
  * in the preferences before the page loads, as the Settings page would.
+ * @param {string} path
+ * @param {{ keepDays?: number } & import('./harness.mjs').OpenOptions} options
+ * @param {(page: import('playwright-core').Page, view: Awaited<ReturnType<typeof browser.open>>) => Promise<void>} check
  */
 async function withLogs(path, { keepDays, ...options }, check) {
   const view = await browser.open('/compact?state=running', options);
@@ -17,7 +20,7 @@ async function withLogs(path, { keepDays, ...options }, check) {
     if (keepDays !== undefined) {
       await view.page.evaluate(
         ([key, days]) => {
-          const model = JSON.parse(localStorage.getItem(key));
+          const model = JSON.parse(localStorage.getItem(key) ?? 'null');
           localStorage.setItem(key, JSON.stringify({ ...model, prefs: { ...model.prefs, keepLogsDays: days } }));
         },
         [storageKey, keepDays],
@@ -53,7 +56,7 @@ const atBottom = (page) =>
   page.locator('.logs-body').evaluate((el) => Math.abs(el.scrollHeight - el.clientHeight - el.scrollTop) < 2);
 const barText = (page) => page.locator('.logs-term .term-bar').textContent();
 /** The node model's `since`, and an instant written as the log writes it, both in the page. */
-const since = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key)).since, storageKey);
+const since = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null').since, storageKey);
 const logTime = (page, at) =>
   page.evaluate((t) => {
     const d = new Date(t);
@@ -123,7 +126,7 @@ describe('the live log while running', () => {
       await page.locator('.logs-body').evaluate((el) => (el.scrollTop = 2000));
       await page.clock.runFor(2800);
       // two more lines and the cursor's row
-      await until(page, (h) => document.querySelector('.logs-rows').style.height === h, `${(last + 3) * 21.25}px`);
+      await until(page, (h) => /** @type {HTMLElement} */ (document.querySelector('.logs-rows')).style.height === h, `${(last + 3) * 21.25}px`);
       assert.equal(await page.locator('.logs-body').evaluate((el) => el.scrollTop), 2000);
       // the rows in view are those of the scroll position
       const top = Number(await rows(page).first().locator('.log-n').textContent());
@@ -188,11 +191,11 @@ describe('the lines of a troubled node', () => {
 });
 
 describe('the header', () => {
-  for (const [days, expected] of [
+  for (const [days, expected] of /** @type {[number | undefined, string][]} */ ([
     [undefined, 'Kept for 14 days'],
     [30, 'Kept for 30 days'],
     [7, 'Kept for 7 days'],
-  ]) {
+  ])) {
     test(`reads the kept days from the stored preferences: ${expected}`, () =>
       withLogs(
         '/?state=running#/logs',

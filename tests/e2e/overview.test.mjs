@@ -14,7 +14,7 @@ function withRecord(phase, patch, options, check) {
   return withPage(`/?state=${phase}`, options, async (page, view) => {
     await page.evaluate(
       ([key, change]) =>
-        localStorage.setItem(key, JSON.stringify({ ...JSON.parse(localStorage.getItem(key)), ...change })),
+        localStorage.setItem(key, JSON.stringify({ ...JSON.parse(localStorage.getItem(key) ?? 'null'), ...change })),
       [storageKey, patch],
     );
     await page.goto(`${browser.url}/#/overview`);
@@ -35,7 +35,7 @@ function withClock(path, options, check) {
 
 const text = (locator) => locator.evaluate((el) => el.textContent);
 const texts = (locator) => locator.evaluateAll((els) => els.map((el) => el.textContent));
-const stored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key)), storageKey);
+const stored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), storageKey);
 const hero = (page) => page.locator('.ov-hero');
 const figures = (page) => texts(page.locator('.ov-fig .stat-value'));
 const waveRight = (page) => page.locator('.ov-wave .cap-row > .caption:nth-child(2)');
@@ -242,7 +242,7 @@ describe('the arrangement', () => {
     page.evaluate(() =>
       Object.fromEntries(
         ['.ov-hero', '.ov-side', '.ov-stats', '.ov-jobs', '.ov-activity', '.ov-pay', '.ov-share'].map((sel) => {
-          const r = document.querySelector(sel).getBoundingClientRect();
+          const r = /** @type {Element} */ (document.querySelector(sel)).getBoundingClientRect();
           return [sel, { x: Math.round(r.x), y: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height) }];
         }),
       ),

@@ -17,7 +17,7 @@ function withRecord(phase, patch, options, check) {
   return withPage(`/compact?state=${phase}`, options, async (page, view) => {
     await page.evaluate(
       ([key, change]) =>
-        localStorage.setItem(key, JSON.stringify({ ...JSON.parse(localStorage.getItem(key)), ...change })),
+        localStorage.setItem(key, JSON.stringify({ ...JSON.parse(localStorage.getItem(key) ?? 'null'), ...change })),
       [storageKey, patch],
     );
     await page.goto(`${browser.url}/compact`);
@@ -31,14 +31,14 @@ function withRecord(phase, patch, options, check) {
  */
 function withClock(path, at, options, check) {
   return withPage('/compact', options, async (page, view) => {
-    const time = Array.isArray(at) ? await page.evaluate((parts) => new Date(...parts).getTime(), at) : at;
+    const time = Array.isArray(at) ? await page.evaluate((parts) => new Date(.../** @type {[number, number, number, number]} */ (parts)).getTime(), at) : at;
     await page.clock.install({ time });
     await page.goto(`${browser.url}${path}`);
     await check(page, view, time);
   });
 }
 
-const stored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key)), storageKey);
+const stored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), storageKey);
 const text = (locator) => locator.evaluate((el) => el.textContent);
 const deliver = (page, event, payload) => page.evaluate(([e, p]) => window.__deliver(e, p), [event, payload]);
 const sampleState = (page, phase) => deliver(page, 'zu-node:sample-state', phase);
@@ -389,8 +389,8 @@ describe('inside the shell', () => {
         await page.evaluate(() => document.fonts.ready);
         await page.waitForFunction(() => {
           const calls = window.__shellCalls.filter((c) => c.command === 'fit_popover');
-          const height = Math.ceil(document.querySelector('.cx-fit').getBoundingClientRect().height);
-          return calls.at(-1)?.args.height === height;
+          const height = Math.ceil(/** @type {Element} */ (document.querySelector('.cx-fit')).getBoundingClientRect().height);
+          return calls.at(-1)?.args?.height === height;
         });
         return (await heights()).at(-1);
       };

@@ -64,6 +64,7 @@ const main = [
 ];
 
 const nested = (depth) => {
+  /** @type {object} */
   let value = { leaf: true };
   for (let i = 0; i < depth; i++) value = { inner: value };
   return value;
@@ -98,7 +99,7 @@ const storedRecord = async (page) =>
   JSON.parse(
     await page.evaluate((key) => {
       const kept = (window.__shellCalls ?? []).filter((c) => c.op === 'invoke' && c.command === 'store_state');
-      return kept.length > 0 ? kept[kept.length - 1].args.text : (window.localStorage.getItem(key) ?? 'null');
+      return kept.length > 0 ? kept[kept.length - 1]?.args?.text : (window.localStorage.getItem(key) ?? 'null');
     }, storageKey),
   );
 
@@ -248,7 +249,7 @@ describe('stored records', () => {
     ],
   ];
 
-  for (const [name, text, check] of cases) {
+  for (const [name, text, check] of /** @type {[string, string, (record: any) => void][]} */ (cases)) {
     test(`a record that is ${name}: every view renders, bad fields fall back`, async () => {
       const { page, errors } = view;
       errors.length = 0;
@@ -267,7 +268,7 @@ describe('stored records', () => {
       const record = await storedRecord(page);
       assert.equal(record.update, !updateShown);
       check(record);
-      assert.equal(await page.evaluate(() => ({}).polluted ?? Object.prototype.phase), undefined);
+      assert.equal(await page.evaluate(() => /** @type {any} */ ({}).polluted ?? /** @type {any} */ (Object.prototype).phase), undefined);
       assert.deepEqual(errors, [], 'the committing load threw');
     });
   }
@@ -278,7 +279,9 @@ describe('state messages', () => {
   const collect = (page) =>
     page.evaluate(() => {
       window.__sent = [];
-      return window.__ZU_SHELL__.listen('zu-node:state', (payload) => window.__sent.push(payload));
+      const shell = window.__ZU_SHELL__;
+      if (!shell) throw new Error('no shell to listen on');
+      return shell.listen('zu-node:state', (payload) => window.__sent.push(/** @type {Window['__sent'][number]} */ (payload)));
     });
   /** Makes the store commit once (the tray's update toggle) and returns what it saved. */
   const commitOnce = async (page) => {
@@ -287,7 +290,7 @@ describe('state messages', () => {
     await page.waitForFunction((n) => window.__sent.length > n, before);
     return storedRecord(page);
   };
-  const instanceOf = (page) => page.evaluate(() => window.__sent.at(-1).from);
+  const instanceOf = (page) => page.evaluate(() => window.__sent.at(-1)?.from);
 
   // [case, payload or a function of the page's own instance id]
   const ignored = [
@@ -368,7 +371,7 @@ describe('state messages', () => {
     ],
   ];
 
-  for (const [name, model, check] of accepted) {
+  for (const [name, model, check] of /** @type {[string, unknown, (record: any) => void][]} */ (accepted)) {
     test(`a record with ${name} from the other window is completed and every view renders`, async () => {
       const { page, context, errors } = await openWith(json(good), '/#/settings', { shell: true });
       try {

@@ -27,6 +27,7 @@ describe('the send form', () => {
 
   test('the amount is filtered, and only a sendable amount enables the button', () =>
     withPage(pausedSend, {}, async (page) => {
+      /** @type {[string, string, string, boolean][]} */
       const cases = [
         ['1a2, 3.5x', '123.5', 'Send 123.50 ZU', false],
         ['1.2.3', '1.2.3', 'Send ZU', false],
@@ -119,6 +120,7 @@ describe('sending', () => {
 });
 
 describe('closing', () => {
+  /** @type {[string, (page: import('playwright-core').Page) => Promise<void>][]} */
   const paths = [
     ['the close button', (page) => dialog(page).getByRole('button', { name: 'Close' }).click()],
     ['Cancel', (page) => dialog(page).getByRole('button', { name: 'Cancel' }).click()],

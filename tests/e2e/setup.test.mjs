@@ -6,7 +6,7 @@ const { withPage } = useBrowser();
 
 const stepStates = (page) => page.locator('.fr-steps > li').evaluateAll((items) => items.map((li) => li.dataset.state));
 const currentStep = (page) => page.getAttribute('.fr', 'data-step');
-const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('zu-node-prototype:v1')));
+const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('zu-node-prototype:v1') ?? 'null'));
 const listingLine = (page, n) => page.locator('.pc-line').nth(n - 1).locator('.pc-code').textContent();
 const button = (page, name) => page.getByRole('button', { name, exact: true });
 
