@@ -80,8 +80,9 @@ bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bare-webkit
 	ZU_BIN_DIR=$(BUILD) node bench/run.mjs $(if $(filter 1,$(LONG)),--long,)
 
+# The interface and its tests, then the scripts of the suites, benchmarks and tools (tsconfig.scripts.json).
 typecheck: setup
-	npx tsc --noEmit -p .
+	npx tsc --noEmit -p . && npx tsc --noEmit -p tsconfig.scripts.json
 
 # Every suite of `make test` that writes its results into $(RESULTS), by the file's name: one
 # that leaves none (its build or set-up failed) is named in the closing line and counts as failed.
@@ -96,7 +97,7 @@ step = echo "$(1) $$(date +%s)" >> $(RESULTS)/steps;
 test: build
 	@rm -rf $(RESULTS) && mkdir -p $(RESULTS)
 	@status=0; \
-	$(call step,typecheck) echo "== typecheck"; npx tsc --noEmit -p . || status=1; \
+	$(call step,typecheck) echo "== typecheck"; npx tsc --noEmit -p . || status=1; npx tsc --noEmit -p tsconfig.scripts.json || status=1; \
 	$(call step,tools) echo "== tools (the test summary)"; $(call node_test,tools) tests/tools/*.test.mjs || status=1; \
 	$(call step,shell) echo "== shell (GoogleTest)"; (cd $(BUILD) && ctest --output-on-failure --output-junit test-results/shell.xml) || status=1; \
 	$(call step,shell-asan) echo "== shell under AddressSanitizer and UndefinedBehaviorSanitizer"; \
