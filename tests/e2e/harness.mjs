@@ -87,7 +87,7 @@ export function useBrowser() {
  * @property {number} [width]
  * @property {number} [height]
  * @property {boolean} [shell]
- * @property {{ hostName: string | null, highContrast: boolean }} [desktop]
+ * @property {Record<string, unknown>} [desktop] what the stand-in shell tells the page of its desktop
  * @property {string} [userAgent]
  * @property {'reduce' | 'no-preference'} [reducedMotion]
  */
