@@ -1,12 +1,12 @@
 import { describe, expect, test } from 'vitest';
-import { phases, type Phase } from '../../ui/core/model';
+import { defaultModel, phases, type Phase } from '../../ui/core/model';
+import { nodeFacts } from '../../ui/core/node-view';
 import { sample, type McpClient } from '../../ui/core/sample';
 import {
   barLabel,
   callTones,
   clientTone,
   connectedCaption,
-  connectedCount,
   grantChip,
   grantText,
   lastSeenText,
@@ -26,10 +26,14 @@ const client = (id: string): McpClient => {
 
 describe('the server state', () => {
   const down: Phase[] = ['paused', 'stopped'];
+  const server = (mcp: boolean, phase: Phase) => {
+    const facts = nodeFacts({ ...defaultModel(0), mcp, phase });
+    return { state: serverState(mcp, facts.serving), connected: facts.agentsConnected };
+  };
 
   test.each(phases.map((phase) => [phase, !down.includes(phase)] as const))('%s: node up %s', (phase, up) => {
-    expect(serverState(true, phase)).toBe(up ? 'serving' : 'waiting');
-    expect(serverState(false, phase)).toBe('off');
+    expect(server(true, phase).state).toBe(up ? 'serving' : 'waiting');
+    expect(server(false, phase).state).toBe('off');
   });
 
   test.each([
@@ -47,9 +51,9 @@ describe('the server state', () => {
     [false, 'running', 0, 'not serving', 'Off · nothing is listening until you switch it on'],
     [false, 'stopped', 0, 'not serving', 'Off · nothing is listening until you switch it on'],
   ] as const)('mcp %s in %s: %i connected, "%s", "%s"', (mcp, phase, count, right, reach) => {
-    const serving = serverState(mcp, phase) === 'serving';
-    expect(connectedCount(serving, sample.mcpClients)).toBe(count);
-    expect(connectedCaption(serving, connectedCount(serving, sample.mcpClients))).toBe(right);
+    const { state, connected } = server(mcp, phase);
+    expect(connected).toBe(count);
+    expect(connectedCaption(state === 'serving', connected)).toBe(right);
     expect(reachCaption(mcp)).toBe(reach);
   });
 

@@ -107,20 +107,25 @@ describe('status vocabulary', () => {
   });
 
   // One row a phase: what it means, which every view reads from this table.
-  test.each<[Phase, boolean, boolean, boolean, boolean, boolean, boolean]>([
-    // phase      earning inStep on     up     sharing busy
-    ['firstrun', false, false, false, true, true, false],
-    ['starting', false, false, true, true, true, true],
-    ['syncing', false, false, true, true, true, true],
-    ['running', true, true, true, true, true, false],
-    ['standby', false, true, true, true, false, false],
-    ['paused', false, false, false, false, false, false],
-    ['stopped', false, false, false, false, false, false],
-    ['diskfull', true, true, true, true, true, false],
-    ['offline', false, false, true, true, true, false],
-  ])('%s: earning %s, in step %s, on %s, up %s, sharing %s, busy %s', (phase, ...flags) => {
-    const [earning, inStep, on, up, sharing, busy] = flags;
-    expect(phaseStatus[phase]).toMatchObject({ earning, inStep, on, up, sharing, busy });
+  test.each<[Phase, boolean, boolean, boolean, boolean, boolean, boolean, boolean, boolean]>([
+    // phase      earning inStep on     up     sharing busy   troubled settled
+    ['firstrun', false, false, false, true, true, false, false, false],
+    ['starting', false, false, true, true, true, true, false, false],
+    ['syncing', false, false, true, true, true, true, false, false],
+    ['running', true, true, true, true, true, false, false, true],
+    ['standby', false, true, true, true, false, false, false, true],
+    ['paused', false, false, false, false, false, false, false, true],
+    ['stopped', false, false, false, false, false, false, true, true],
+    ['diskfull', true, true, true, true, true, false, true, true],
+    ['offline', false, false, true, true, true, false, true, false],
+  ])('%s: earning %s, in step %s, on %s, up %s, sharing %s, busy %s, troubled %s, settled %s', (phase, ...flags) => {
+    const [earning, inStep, on, up, sharing, busy, troubled, settled] = flags;
+    expect(phaseStatus[phase]).toMatchObject({ earning, inStep, on, up, sharing, busy, troubled, settled });
+  });
+
+  test('a troubled phase speaks in a warning tone', () => {
+    const troubled = phases.filter((phase) => phaseStatus[phase].troubled);
+    expect(troubled.map((phase) => phaseStatus[phase].tone)).toEqual(['bad', 'warn', 'warn']);
   });
 
   test('the table has a row for every phase and nothing else', () => {

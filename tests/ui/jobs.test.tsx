@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { formatDuration } from '../../ui/core/format';
-import type { Phase } from '../../ui/core/model';
+import { defaultModel, type Phase } from '../../ui/core/model';
+import { jobSeconds, nodeFacts } from '../../ui/core/node-view';
 import { sample, type RunningJob } from '../../ui/core/sample';
 import { getModel, setPhase } from '../../ui/core/store';
 import { JobsPage } from '../../ui/pages/Jobs';
@@ -43,16 +44,22 @@ describe('tab labels and the idle row', () => {
     ['stopped', 'Running 0', 'Nothing running while the node is not in step.'],
     ['syncing', 'Running 0', 'Nothing running while the node is not in step.'],
   ])('in %s the running tab reads %j', (phase, running, idle) => {
-    expect(tabLabels(phase)).toEqual({ running, offers: 'Offers 4', history: 'History' });
+    expect(tabLabels(nodeFacts({ ...defaultModel(0), phase }).jobsRunning)).toEqual({
+      running,
+      offers: 'Offers 4',
+      history: 'History',
+    });
     expect(idleLine(phase)).toBe(idle);
   });
 });
 
 describe('escrow of a running job', () => {
   const t = 1_800_000_000_000;
+  const escrow = (job: RunningJob, now: number, earnAt: number) =>
+    escrowFigures({ job, seconds: jobSeconds(job, now, earnAt) });
 
   test('cdn-edge starts at its sample time', () => {
-    const e = escrowFigures(cdn, t, t);
+    const e = escrow(cdn, t, t);
     expect(formatDuration(e.seconds)).toBe('42m 11s');
     expect(zu(e.released)).toBe('2.0248');
     expect(zu(e.held)).toBe('2.8800');
@@ -61,8 +68,8 @@ describe('escrow of a running job', () => {
   });
 
   test('releases the rate every second while the held part stays', () => {
-    const a = escrowFigures(whisper, t, t);
-    const b = escrowFigures(whisper, t + 10_000, t);
+    const a = escrow(whisper, t, t);
+    const b = escrow(whisper, t + 10_000, t);
     expect(b.seconds - a.seconds).toBe(10);
     expect(b.released - a.released).toBeCloseTo(0.013, 10);
     expect(b.held).toBe(a.held);
@@ -70,9 +77,9 @@ describe('escrow of a running job', () => {
   });
 
   test('the bar never passes full and never goes below empty', () => {
-    expect(escrowFigures(cdn, t + 1e12, t).fill).toBeLessThanOrEqual(100);
+    expect(escrow(cdn, t + 1e12, t).fill).toBeLessThanOrEqual(100);
     // a clock far behind the record
-    expect(escrowFigures(cdn, t - 1e9, t).fill).toBe(0);
+    expect(escrow(cdn, t - 1e9, t).fill).toBe(0);
   });
 
   test('weighed offers read their verdict', () => {

@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { formatClock } from '../../ui/core/format';
 import { defaultModel, deriveFigures, defaultPolicy, type DiriModel, type Phase } from '../../ui/core/model';
+import { nodeFacts, nodeView, syncFacts } from '../../ui/core/node-view';
 import {
   autoSendText,
   emptyJobsText,
@@ -37,6 +38,7 @@ describe('look', () => {
 });
 
 describe('headline', () => {
+  const headlineOf = (m: DiriModel) => phaseHeadline(m, nodeFacts(m));
   const pausedAt18 = new Date(2026, 9, 14, 18, 0).getTime();
 
   test.each<[Partial<DiriModel>, string, string | RegExp]>([
@@ -51,16 +53,16 @@ describe('headline', () => {
     [{ phase: 'diskfull' }, 'Disk full.', /^Running jobs carry on\./],
     [{ phase: 'offline' }, 'Offline.', /^No internet connection\./],
   ])('%o reads "%s"', (patch, title, line) => {
-    const headline = phaseHeadline(model(patch));
+    const headline = headlineOf(model(patch));
     expect(headline.accent + headline.rest).toBe(title);
     if (typeof line === 'string') expect(headline.line).toBe(line);
     else expect(headline.line).toMatch(line);
   });
 
   test('only "Earning" is orange and only "Stopped." is red', () => {
-    expect(phaseHeadline(model({ phase: 'running' }))).toMatchObject({ accent: 'Earning', accentTone: 'orange' });
-    expect(phaseHeadline(model({ phase: 'stopped' }))).toMatchObject({ accent: 'Stopped.', accentTone: 'neg' });
-    expect(phaseHeadline(model({ phase: 'paused' })).accentTone).toBeNull();
+    expect(headlineOf(model({ phase: 'running' }))).toMatchObject({ accent: 'Earning', accentTone: 'orange' });
+    expect(headlineOf(model({ phase: 'stopped' }))).toMatchObject({ accent: 'Stopped.', accentTone: 'neg' });
+    expect(headlineOf(model({ phase: 'paused' })).accentTone).toBeNull();
   });
 });
 
@@ -71,13 +73,13 @@ describe('low block', () => {
     [0, 48_000, 0, '48,000 blocks to go', 'about 60 s left'],
     [0.005, 47_760, 1, '47,760 blocks to go', 'about 60 s left'],
   ])('syncing at %f', (progress, behind, percent, blocksLeft, timeLeft) => {
-    expect(syncFigure(progress, behind)).toMatchObject({ percent, blocksLeft, timeLeft });
-    expect(syncFigure(progress, behind).fill).toBeCloseTo(progress * 100);
+    expect(syncFigure(syncFacts(progress), behind)).toMatchObject({ percent, blocksLeft, timeLeft });
+    expect(syncFigure(syncFacts(progress), behind).fill).toBeCloseTo(progress * 100);
   });
 
   test('the syncing model at 0.62 is 18,240 blocks behind', () => {
     const m = model({ phase: 'syncing', progress: 0.62 });
-    expect(syncFigure(0.62, deriveFigures(m, t0).blocksBehind).blocksLeft).toBe('18,240 blocks to go');
+    expect(syncFigure(syncFacts(0.62), deriveFigures(m, t0).blocksBehind).blocksLeft).toBe('18,240 blocks to go');
   });
 
   test.each([
@@ -94,10 +96,10 @@ describe('low block', () => {
 
   test('the three figures count while earning and rest otherwise', () => {
     const running = model({ phase: 'running', earnAt: t0 });
-    const live = heroFigures(deriveFigures(running, t0 + 10_000), true);
+    const live = heroFigures(nodeView(running, t0 + 10_000));
     expect(live.map((f) => f.value)).toEqual(['3.439200', '0.0021', '2']);
     expect(live[1]).toMatchObject({ hot: true, dim: false });
-    const paused = heroFigures(deriveFigures(model({ phase: 'paused', earnAt: t0 }), t0 + 10_000), false);
+    const paused = heroFigures(nodeView(model({ phase: 'paused', earnAt: t0 }), t0 + 10_000));
     expect(paused.map((f) => f.value)).toEqual(['3.418200', '0.0000', '0']);
     expect(paused.slice(0, 2).every((f) => f.dim && !f.hot)).toBe(true);
   });
@@ -138,7 +140,8 @@ describe('side column', () => {
   });
 
   const policy = defaultPolicy();
-  const row = (phase: Phase) => shareMeters(phase, policy).map((m) => [m.text, m.used, m.shared, m.total, m.full]);
+  const meters = (phase: Phase, lent = policy) => shareMeters(nodeFacts(model({ phase })), lent);
+  const row = (phase: Phase) => meters(phase).map((m) => [m.text, m.used, m.shared, m.total, m.full]);
 
   test.each<[Phase, unknown[][]]>([
     [
@@ -179,13 +182,13 @@ describe('side column', () => {
     ],
   ])('meters in %s', (phase, rows) => {
     expect(row(phase)).toEqual(rows);
-    expect(shareMeters(phase, policy).map((m) => m.name)).toEqual(['CPU', 'Memory', 'Disk', 'Bandwidth']);
+    expect(meters(phase).map((m) => m.name)).toEqual(['CPU', 'Memory', 'Disk', 'Bandwidth']);
   });
 
   test('the texts follow the policy', () => {
-    const meters = shareMeters('running', { cpu: 4, memory: 8, disk: 500, bandwidth: 20 });
-    expect(meters.map((m) => m.text)).toEqual(['8 of 4 cores', '16 of 8 GB', '182 of 500 GB', '38 of 20 Mbit/s']);
-    expect(meters.map((m) => m.shared)).toEqual([4, 8, 500, 20]);
+    const lent = meters('running', { ...policy, cpu: 4, memory: 8, disk: 500, bandwidth: 20 });
+    expect(lent.map((m) => m.text)).toEqual(['8 of 4 cores', '16 of 8 GB', '182 of 500 GB', '38 of 20 Mbit/s']);
+    expect(lent.map((m) => m.shared)).toEqual([4, 8, 500, 20]);
   });
 });
 
@@ -212,7 +215,7 @@ describe('stats strip', () => {
 
 describe('running jobs and payments', () => {
   test('running times and earnings grow with the clock', () => {
-    const at = (s: number) => jobRows(t0 + s * 1000, t0);
+    const at = (s: number) => jobRows(nodeView(model({ earnAt: t0 }), t0 + s * 1000).jobs);
     expect(at(0).map((r) => [r.name, r.reach, r.rate, r.running, r.earned])).toEqual([
       ['cdn-edge', 'ZU gateway', '0.0008', '42m 11s', '2.0248'],
       ['whisper-small', 'No network', '0.0013', '12m 04s', '0.9412'],

@@ -1,6 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { defaultModel, deriveFigures, type DiriModel, type Phase, type Sent } from '../../ui/core/model';
+import { defaultModel, type DiriModel, type Phase, type Sent } from '../../ui/core/model';
+import { nodeFacts, nodeView } from '../../ui/core/node-view';
 import {
   calloutFor,
   figureCells,
@@ -12,7 +13,6 @@ import {
   shortDuration,
   splitEarned,
   stepStates,
-  syncSecondsLeft,
   tickerIndex,
   tickerItems,
   tomorrowAtEight,
@@ -25,16 +25,6 @@ const t0 = new Date(2026, 9, 14, 10, 30).getTime();
 const model = (patch: Partial<DiriModel> = {}): DiriModel => ({ ...defaultModel(t0), ...patch });
 
 describe('headline figure', () => {
-  test.each([
-    [0.62, 23],
-    [0.95, 4],
-    [0.99, 4],
-    [0.08, 55],
-    [0, 60],
-  ])('syncing at %f has %is left', (progress, seconds) => {
-    expect(syncSecondsLeft(progress)).toBe(seconds);
-  });
-
   test('the earned amount splits at the point into six dimmed digits', () => {
     expect(splitEarned(3.4182)).toEqual({ whole: '3', fraction: '.418200' });
     expect(splitEarned(12403.1000004)).toEqual({ whole: '12,403', fraction: '.100000' });
@@ -71,26 +61,37 @@ describe('starting steps', () => {
 });
 
 describe('callouts', () => {
+  const callout = (patch: Partial<DiriModel>) => {
+    const m = model(patch);
+    return calloutFor(m, nodeFacts(m));
+  };
+
   test('a troubled phase names the time it began', () => {
     const since = new Date(2026, 9, 14, 9, 5).getTime();
-    expect(calloutFor(model({ phase: 'stopped', since }))).toEqual({
+    expect(callout({ phase: 'stopped', since })).toEqual({
       tone: 'bad',
       title: 'The node quit unexpectedly',
       text: 'At 09:05. Running jobs were handed back; you were paid for every second delivered.',
     });
-    expect(calloutFor(model({ phase: 'offline', since }))?.text).toBe(
+    expect(callout({ phase: 'offline', since })?.text).toBe(
       'Since 09:05. Jobs are held, not lost; the node reconnects by itself.',
     );
   });
 
+  test('a full disk names the disk in use', () => {
+    expect(callout({ phase: 'diskfull' })).toMatchObject({ tone: 'warn', title: '250 GB of 250 GB used' });
+  });
+
   test.each<[Phase, string | null]>([
     ['syncing', 'live'],
+    ['stopped', 'bad'],
     ['diskfull', 'warn'],
+    ['offline', 'warn'],
     ['running', null],
     ['starting', null],
     ['paused', null],
   ])('%s: %s', (phase, tone) => {
-    expect(calloutFor(model({ phase }))?.tone ?? null).toBe(tone);
+    expect(callout({ phase })?.tone ?? null).toBe(tone);
   });
 });
 
@@ -148,7 +149,7 @@ describe('notice line', () => {
 describe('figures pages', () => {
   const cells = (page: number, patch: Partial<DiriModel>, at = t0) => {
     const m = model(patch);
-    return figureCells(page, m, deriveFigures(m, at)).map((c: StatCell) => [c.caption, c.value, c.suffix]);
+    return figureCells(page, m, nodeView(m, at)).map((c: StatCell) => [c.caption, c.value, c.suffix]);
   };
 
   test.each<[Phase, string, string | null, string]>([
@@ -238,7 +239,8 @@ describe('agents server row', () => {
     [false, 'running', false, 'Off', null],
     [false, 'paused', false, 'Off', null],
   ])('mcp %s in %s', (mcp, phase, serving, value, url) => {
-    expect(mcpRow(model({ mcp, phase }))).toEqual({ serving, value, url });
+    const m = model({ mcp, phase });
+    expect(mcpRow(m.mcp, nodeFacts(m))).toEqual({ serving, value, url });
   });
 });
 

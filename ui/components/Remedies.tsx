@@ -3,13 +3,12 @@
 // in its own order and words.
 import type { Phase } from '../core/model';
 import type { PageId } from '../core/routes';
+import { phaseStatus } from '../core/status';
 import { shareMoreDisk, startDiri } from '../core/store';
 import { RestartIcon, TerminalIcon } from './icons';
 
-const troubled: readonly Phase[] = ['stopped', 'diskfull', 'offline'];
-
-/** Whether a phase has ways out to offer. */
-export const hasRemedies = (phase: Phase): boolean => troubled.includes(phase);
+/** Whether a phase has ways out to offer: every troubled one has. */
+export const hasRemedies = (phase: Phase): boolean => phaseStatus[phase].troubled;
 
 interface RemediesProps {
   phase: Phase;

@@ -1,7 +1,8 @@
 // The thin React layer over the core: the node model, a clock, the popover's height and the clipboard.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
 import { fitPopover as pageFit } from './bridge';
-import { deriveFigures, samePlain, type DerivedFigures, type DiriModel, type Phase } from './model';
+import { samePlain, type DiriModel, type Phase } from './model';
+import { nodeView, type NodeView } from './node-view';
 import { diriStore, type DiriStore } from './store';
 import { onShownChange, pageShown, whileShown } from './visibility';
 
@@ -141,14 +142,14 @@ export function usePageShown(): boolean {
 export interface Live {
   model: DiriModel;
   now: number;
-  figures: DerivedFigures;
+  view: NodeView;
 }
 
-/** The record, the instant on the clock of `period` ms and the figures of both: for the parts that show time. */
+/** The record, the instant on the clock of `period` ms and the node's view at it: for the parts that show time. */
 export function useLive(period: number): Live {
   const model = useDiriModel();
   const now = useNow(period);
-  return { model, now, figures: deriveFigures(model, now) };
+  return { model, now, view: nodeView(model, now) };
 }
 
 /**

@@ -1,7 +1,7 @@
 // The policy as the small configuration file a headless node reads: thirteen lines,
 // each a list of styled tokens, built from the policy record alone.
 import type { Policy } from './model';
-import type { Reach } from './sample';
+import { machine, type Reach } from './sample';
 
 /** Token styles: key, punctuation, value, string, comment. */
 export type TokenKind = 'k' | 'p' | 'v' | 's' | 'c';
@@ -86,7 +86,7 @@ export function policyLines(policy: Policy): PolicyLine[] {
     keyed('accept', list(accepted)),
     keyed('network', list(reach), 'never direct'),
     blank(),
-    keyed('cpu', [tok('v', String(policy.cpu)), tok('p', ' '), tok('c', 'of 12')]),
+    keyed('cpu', [tok('v', String(policy.cpu)), tok('p', ' '), tok('c', `of ${machine.cores}`)]),
     keyed('memory', [quoted(`${policy.memory} GB`)]),
     keyed('gpu', [tok('v', String(policy.gpu))]),
     keyed('storage', [quoted(`${policy.disk} GB`)]),

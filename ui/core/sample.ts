@@ -155,6 +155,8 @@ export const sample = Object.freeze({
     version: '0.9.3',
     update: '0.9.4',
     hardware: 'Apple M3 Pro · 12 cores · 36 GB · 1 TB',
+    /** GB free on this computer's disk */
+    diskFree: 412,
     location: 'Lisbon, PT',
   },
   wallet: {
@@ -529,4 +531,25 @@ export const sample = Object.freeze({
 });
 
 export type SampleSet = typeof sample;
+
+/** This computer's size as the sample gives it: the totals of its share lines and the disk left free. */
+export interface Machine {
+  cores: number;
+  /** GB */
+  memory: number;
+  /** GB */
+  disk: number;
+  /** Mbit/s */
+  bandwidth: number;
+  /** GB */
+  diskFree: number;
+}
+
+export const machine: Readonly<Machine> = Object.freeze({
+  cores: sample.share.cpu.total,
+  memory: sample.share.memory.total,
+  disk: sample.share.disk.total,
+  bandwidth: sample.share.bandwidth.total,
+  diskFree: sample.diri.diskFree,
+});
 export type { Block };

@@ -29,6 +29,10 @@ export interface PhaseStatus {
   sharing: boolean;
   /** the start sequence is under way: the switches show busy */
   busy: boolean;
+  /** something needs the owner (a banner, a callout, ways out), in the phase's tone */
+  troubled: boolean;
+  /** not on the way to another phase: the jobs the node runs are known, none or some */
+  settled: boolean;
 }
 
 type Words = Pick<PhaseStatus, 'tag' | 'short' | 'tone' | 'pulse' | 'mark'>;
@@ -58,6 +62,8 @@ const flagPhases: Readonly<Record<Flag, readonly Phase[]>> = {
   up: allBut('paused', 'stopped'),
   sharing: allBut('paused', 'stopped', 'standby'),
   busy: ['starting', 'syncing'],
+  troubled: ['stopped', 'diskfull', 'offline'],
+  settled: ['running', 'standby', 'paused', 'stopped', 'diskfull'],
 };
 
 function row(phase: Phase): PhaseStatus {

@@ -3,22 +3,27 @@ import { formatClock } from '../core/format';
 import { hostWords } from '../core/host';
 import { useDiriModel } from '../core/hooks';
 import type { DiriModel } from '../core/model';
+import { nodeFacts } from '../core/node-view';
 import { navigate } from '../core/routes';
+import { phaseStatus } from '../core/status';
 import { Remedies } from '../components/Remedies';
 import { WarningIcon } from '../components/icons';
 
-const phaseAndSince = ({ phase, since }: DiriModel) => ({ phase, since });
+const bannerFacts = (model: DiriModel) => {
+  const { use, machine } = nodeFacts(model);
+  return { phase: model.phase, since: model.since, disk: use.disk, diskFree: machine.diskFree };
+};
 
-/** A banner over the page for the phases that need the owner: stopped, disk full, offline. */
+/** A banner over the page, in the phase's tone, for the troubled phases: stopped, disk full, offline. */
 export function StatusBanner() {
-  const { phase, since } = useDiriModel(phaseAndSince);
+  const { phase, since, disk, diskFree } = useDiriModel(bannerFacts);
+  const status = phaseStatus[phase];
+  if (!status.troubled) return null;
   const time = formatClock(since);
 
-  let tone: 'bad' | 'warn';
   let text: ReactNode;
   switch (phase) {
     case 'stopped':
-      tone = 'bad';
       text = (
         <>
           <strong>Your node stopped at {time}.</strong> It quit unexpectedly (exit 137, out of memory). Running jobs
@@ -27,16 +32,15 @@ export function StatusBanner() {
       );
       break;
     case 'diskfull':
-      tone = 'warn';
       text = (
         <>
-          <strong>Disk full: 250 GB of 250 GB shared is used.</strong> Running jobs carry on; no new jobs that need
-          disk until there is room. {hostWords().computer} has 412 GB free.
+          <strong>{`Disk full: ${disk} GB of ${disk} GB shared is used.`}</strong> Running jobs carry on; no new jobs
+          that need disk until there is room. {hostWords().computer}
+          {` has ${diskFree} GB free.`}
         </>
       );
       break;
     case 'offline':
-      tone = 'warn';
       text = (
         <>
           <strong>No internet connection since {time}.</strong> Jobs are held, not lost: the node reconnects by
@@ -44,12 +48,10 @@ export function StatusBanner() {
         </>
       );
       break;
-    default:
-      return null;
   }
 
   return (
-    <div className="xw-banner" data-tone={tone} role={phase === 'offline' ? 'status' : 'alert'}>
+    <div className="xw-banner" data-tone={status.tone} role={phase === 'offline' ? 'status' : 'alert'}>
       <WarningIcon size={16} />
       <div className="xw-banner-text">{text}</div>
       <Remedies phase={phase} open={navigate} place="banner" />

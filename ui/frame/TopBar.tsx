@@ -2,7 +2,8 @@ import { collapseToTray } from '../core/bridge';
 import { formatAmount } from '../core/format';
 import { keyLabel } from '../core/host';
 import { useDiriModel, useNow } from '../core/hooks';
-import { deriveFigures, isDiriOn, networkOf, type DiriModel } from '../core/model';
+import { isDiriOn, networkOf, type DiriModel } from '../core/model';
+import { nodeView } from '../core/node-view';
 import { navigate, pageList, type RoutePage } from '../core/routes';
 import { sample } from '../core/sample';
 import { phaseStatus } from '../core/status';
@@ -13,11 +14,12 @@ import { useOutsideClose } from '../components/useOutsideClose';
 
 /** The short text after the phase's tag in the state pill. */
 export function stateDetail(model: DiriModel, now: number): string {
+  const view = nodeView(model, now);
   switch (model.phase) {
     case 'running':
-      return `${formatAmount(deriveFigures(model, now).rate, 4)} ZU/s`;
+      return `${formatAmount(view.figures.rate, 4)} ZU/s`;
     case 'syncing':
-      return `${Math.round(model.progress * 100)}%`;
+      return `${view.sync.percent}%`;
     case 'paused':
       return 'nothing shared';
     case 'standby':

@@ -6,6 +6,7 @@ import { CaptionRow, numeric, PageHeader, StatusSquare, TableHead, TermDots } fr
 import { openUrl } from '../core/bridge';
 import { useCopy, useDiriModel } from '../core/hooks';
 import type { DiriModel } from '../core/model';
+import { nodeFacts } from '../core/node-view';
 import { walletAppUrl } from '../core/links';
 import { sample } from '../core/sample';
 import { toneAttr } from '../core/status';
@@ -15,7 +16,6 @@ import {
   callTones,
   clientTone,
   connectedCaption,
-  connectedCount,
   grantChip,
   grantText,
   lastSeenText,
@@ -42,17 +42,18 @@ function CopyLabel({ done }: { done: boolean }) {
   );
 }
 
-const phaseAndMcp = ({ phase, mcp }: DiriModel) => ({ phase, mcp });
+const server = (model: DiriModel) => {
+  const { serving, agentsConnected } = nodeFacts(model);
+  return { mcp: model.mcp, serving, connected: agentsConnected };
+};
 
 export function AgentsPage() {
-  const { phase, mcp } = useDiriModel(phaseAndMcp);
+  const { mcp, serving, connected } = useDiriModel(server);
   // one clipboard for the page: copying one text ends the "Copied" of the other
   const { copied, copy } = useCopy();
   const [entryId, setEntryId] = useState(sample.mcpSetup[0]?.id ?? '');
 
-  const state = serverState(mcp, phase);
-  const serving = state === 'serving';
-  const connected = connectedCount(serving, sample.mcpClients);
+  const state = serverState(mcp, serving);
   const entry = sample.mcpSetup.find((item) => item.id === entryId) ?? sample.mcpSetup[0];
   const url = sample.mcp.url;
 

@@ -3,9 +3,8 @@ import { flag } from '../components/attrs';
 import { CaptionRow, PageHeader, StatusSquare } from '../components/primitives';
 import { openUrl } from '../core/bridge';
 import { formatAmount } from '../core/format';
-import { useDiriModel, useNow } from '../core/hooks';
+import { useLive } from '../core/hooks';
 import { walletAppUrl } from '../core/links';
-import { canSend, deriveFigures } from '../core/model';
 import { sample } from '../core/sample';
 import { updatePrefs } from '../core/store';
 import { openSendDialog } from '../core/routes';
@@ -19,9 +18,8 @@ const howSteps = [
 ] as const;
 
 export function EarningsPage() {
-  const model = useDiriModel();
-  const now = useNow(200);
-  const { earned, available } = deriveFigures(model, now);
+  const { model, view } = useLive(200);
+  const { earned, available } = view.figures;
   const autoSend = model.prefs.autoSend;
   const bars = chartBars(sample.daily, earned);
 
@@ -41,7 +39,7 @@ export function EarningsPage() {
           <button
             type="button"
             className="btn btn-primary btn-lg"
-            disabled={!canSend(available)}
+            disabled={!view.canSend}
             onClick={openSendDialog}
           >
             {headerSendLabel(available)}

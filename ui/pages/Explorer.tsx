@@ -5,7 +5,8 @@ import type { Block } from '../core/blocks';
 import { formatAmount, formatCount } from '../core/format';
 import { isShortcut, keyLabel } from '../core/host';
 import { useDiriModel, useNow } from '../core/hooks';
-import { deriveFigures, networkOf } from '../core/model';
+import { networkOf } from '../core/model';
+import { nodeView } from '../core/node-view';
 import { sample } from '../core/sample';
 import { phaseStatus, toneAttr } from '../core/status';
 import { clickableRow, flag } from '../components/attrs';
@@ -54,7 +55,7 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
   const { query, rows } = shownRows(explorerBlocks(), search, now, live);
   const block = selectedBlock(rows, selected, explorerBlocks());
   const network = networkOf(model.network).label;
-  const blocks = deriveFigures(model, now).blocks;
+  const blocks = nodeView(model, now).figures.blocks;
 
   const stats: { name: string; value: string; top: ReactNode; hot?: boolean }[] = [
     { name: 'Blocks', value: formatCount(blocks), top: live ? <LiveMarker /> : network },

@@ -1,11 +1,12 @@
 // The Jobs page: the jobs running now with a live escrow panel, the offers the policy weighed, and past jobs.
 import { useState } from 'react';
-import { useDiriModel, useNow } from '../core/hooks';
+import { useLive } from '../core/hooks';
 import { formatDuration } from '../core/format';
 import type { DiriModel } from '../core/model';
+import type { JobAtWork, NodeView } from '../core/node-view';
 import { navigate } from '../core/routes';
-import { sample, type RunningJob } from '../core/sample';
-import { phaseStatus, reachLabels } from '../core/status';
+import { sample } from '../core/sample';
+import { reachLabels } from '../core/status';
 import { clickableRow, flag } from '../components/attrs';
 import { choiceTab, chooseByArrows } from '../components/roving';
 import {
@@ -24,7 +25,6 @@ import {
   idleLine,
   openingJob,
   openingTab,
-  runningSeconds,
   tabLabels,
   weighedReason,
   zu,
@@ -33,14 +33,15 @@ import {
 
 const tabs: readonly JobsTab[] = ['running', 'offers', 'history'];
 
+/** The page clock: four ticks a second. */
+const pageTick = 250;
+
 export function JobsPage({ arg }: { arg: string | null }) {
-  const model = useDiriModel();
-  const now = useNow();
+  const { model, view } = useLive(pageTick);
   // the argument is read once, when the page mounts; later changes of it leave these alone
   const [tab, setTab] = useState<JobsTab>(() => openingTab(arg));
   const [selected, setSelected] = useState(() => openingJob(arg));
-  const earning = phaseStatus[model.phase].earning;
-  const labels = tabLabels(model.phase);
+  const labels = tabLabels(view.jobsRunning);
 
   return (
     <div className="page jobs" data-tab={tab}>
@@ -70,8 +71,7 @@ export function JobsPage({ arg }: { arg: string | null }) {
       {tab === 'running' && (
         <RunningTab
           model={model}
-          now={now}
-          earning={earning}
+          view={view}
           selected={selected}
           onSelect={setSelected}
           onAllOffers={() => setTab('offers')}
@@ -85,20 +85,18 @@ export function JobsPage({ arg }: { arg: string | null }) {
 
 function RunningTab({
   model,
-  now,
-  earning,
+  view,
   selected,
   onSelect,
   onAllOffers,
 }: {
   model: DiriModel;
-  now: number;
-  earning: boolean;
+  view: NodeView;
   selected: string;
   onSelect: (id: string) => void;
   onAllOffers: () => void;
 }) {
-  const job = sample.runningJobs.find((j) => j.id === selected) ?? sample.runningJobs[0];
+  const work = view.jobs.find(({ job }) => job.id === selected) ?? view.jobs[0];
   return (
     <div className="split" role="tabpanel">
       <div className="split-main">
@@ -107,28 +105,25 @@ function RunningTab({
             columns={['Job', 'Type', 'Customer', 'Reach', numeric('ZU/s'), numeric('Running'), numeric('Earned')]}
           />
           <tbody>
-            {earning ? (
-              sample.runningJobs.map((row) => {
-                const secs = runningSeconds(row, now, model.earnAt);
-                return (
-                  <tr key={row.id} {...clickableRow(() => onSelect(row.id))} data-selected={flag(row.id === selected)}>
-                    <td>
-                      <span className="row-name">
-                        <StatusSquare pulse />
-                        <span className="mono">{row.name}</span>
-                      </span>
-                    </td>
-                    <td>
-                      <KindChip kind={row.kind} />
-                    </td>
-                    <td className="mono muted">{row.customer}</td>
-                    <td className="muted">{reachLabels[row.reach]}</td>
-                    <td className="num">{zu(row.rate)}</td>
-                    <td className="num">{formatDuration(secs)}</td>
-                    <td className="num">{zu(secs * row.rate)}</td>
-                  </tr>
-                );
-              })
+            {view.jobs.length > 0 ? (
+              view.jobs.map(({ job: row, seconds: secs }) => (
+                <tr key={row.id} {...clickableRow(() => onSelect(row.id))} data-selected={flag(row.id === selected)}>
+                  <td>
+                    <span className="row-name">
+                      <StatusSquare pulse />
+                      <span className="mono">{row.name}</span>
+                    </span>
+                  </td>
+                  <td>
+                    <KindChip kind={row.kind} />
+                  </td>
+                  <td className="mono muted">{row.customer}</td>
+                  <td className="muted">{reachLabels[row.reach]}</td>
+                  <td className="num">{zu(row.rate)}</td>
+                  <td className="num">{formatDuration(secs)}</td>
+                  <td className="num">{zu(secs * row.rate)}</td>
+                </tr>
+              ))
             ) : (
               <EmptyRow span={7}>{idleLine(model.phase)}</EmptyRow>
             )}
@@ -158,13 +153,14 @@ function RunningTab({
           </ul>
         </section>
       </div>
-      {earning && job && <JobDetail job={job} model={model} now={now} />}
+      {work && <JobDetail work={work} model={model} view={view} />}
     </div>
   );
 }
 
-function JobDetail({ job, model, now }: { job: RunningJob; model: DiriModel; now: number }) {
-  const escrow = escrowFigures(job, now, model.earnAt);
+function JobDetail({ work, model, view }: { work: JobAtWork; model: DiriModel; view: NodeView }) {
+  const { job } = work;
+  const escrow = escrowFigures(work);
   return (
     <aside className="card split-side job-detail" aria-label={`Job ${job.name}`}>
       <CaptionRow right={<span className="mono">{job.id}</span>}>Job</CaptionRow>
@@ -187,12 +183,12 @@ function JobDetail({ job, model, now }: { job: RunningJob; model: DiriModel; now
           <span className="caption">CPU</span>
           <span className="mono">{job.cpu} cores</span>
         </div>
-        <ResourceCells used={job.cpu} share={model.policy.cpu} total={12} cells={12} />
+        <ResourceCells used={job.cpu} share={model.policy.cpu} total={view.machine.cores} cells={12} />
         <div className="job-res-head">
           <span className="caption">Memory</span>
           <span className="mono">{job.memGb} GB</span>
         </div>
-        <ResourceCells used={job.memGb} share={model.policy.memory} total={36} cells={18} />
+        <ResourceCells used={job.memGb} share={model.policy.memory} total={view.machine.memory} cells={18} />
       </div>
       <div className="escrow dash-top">
         <CaptionRow right={`${zu(job.rate)} ZU/s`}>Escrow</CaptionRow>

@@ -6,7 +6,8 @@ import { openUrl } from '../core/bridge';
 import { formatAmount } from '../core/format';
 import { useDiriModel, useLive, useNow, usePhase } from '../core/hooks';
 import { walletAppUrl } from '../core/links';
-import { canSend, type DiriModel } from '../core/model';
+import type { DiriModel } from '../core/model';
+import { nodeFacts } from '../core/node-view';
 import { navigate, openSendDialog } from '../core/routes';
 import { sample } from '../core/sample';
 import { startDiri, updatePrefs } from '../core/store';
@@ -100,7 +101,7 @@ export function StartupSteps({ progress }: { progress: number }) {
 }
 
 function LowBlock() {
-  const { model, figures } = useLive(pageTick);
+  const { model, view } = useLive(pageTick);
   if (model.phase === 'starting') {
     return (
       <div className="ov-low">
@@ -109,7 +110,7 @@ function LowBlock() {
     );
   }
   if (model.phase === 'syncing') {
-    const sync = syncFigure(model.progress, figures.blocksBehind);
+    const sync = syncFigure(view.sync, view.figures.blocksBehind);
     return (
       <div className="ov-low ov-sync">
         <div className="ov-sync-fig">
@@ -130,7 +131,7 @@ function LowBlock() {
   }
   return (
     <div className="ov-low ov-figs">
-      {heroFigures(figures, phaseStatus[model.phase].earning).map((fig) => (
+      {heroFigures(view).map((fig) => (
         <div key={fig.caption} className="ov-fig dash-top">
           <div className="caption">{fig.caption}</div>
           <div className="stat-value num" data-hot={flag(fig.hot)} data-dim={flag(fig.dim)}>
@@ -165,12 +166,17 @@ function Wave() {
   );
 }
 
-const headlineFields = ({ phase, network, pausedUntil }: DiriModel) => ({ phase, network, pausedUntil });
+const headlineFields = (model: DiriModel) => ({
+  phase: model.phase,
+  network: model.network,
+  pausedUntil: model.pausedUntil,
+  jobsRunning: nodeFacts(model).jobsRunning,
+});
 
 /** The hero's tag, headline and call to action. */
 function HeroText() {
   const fields = useDiriModel(headlineFields);
-  const headline = phaseHeadline(fields);
+  const headline = phaseHeadline(fields, fields);
   return (
     <div className="ov-text">
       <PhaseTag phase={fields.phase} />
@@ -211,8 +217,8 @@ function Hero() {
 }
 
 function PayCard() {
-  const { model, figures } = useLive(pageTick);
-  const available = figures.available;
+  const { model, view } = useLive(pageTick);
+  const available = view.figures.available;
   return (
     <section className="card ov-pay">
       <CaptionRow
@@ -235,7 +241,7 @@ function PayCard() {
         <span className="muted"> · {sample.wallet.device}</span>
       </p>
       <div className="ov-pay-actions">
-        <button type="button" className="btn btn-primary" disabled={!canSend(available)} onClick={openSendDialog}>
+        <button type="button" className="btn btn-primary" disabled={!view.canSend} onClick={openSendDialog}>
           Send to VA Zevoru
         </button>
         <button type="button" className="btn btn-ghost" onClick={() => openUrl(walletAppUrl)}>
@@ -248,12 +254,12 @@ function PayCard() {
   );
 }
 
-const phaseAndPolicy = ({ phase, policy }: DiriModel) => ({ phase, policy });
+const factsAndPolicy = (model: DiriModel) => ({ facts: nodeFacts(model), policy: model.policy });
 
 /** The sharing meters: they follow the phase and the policy, never the clock. */
 function ShareCard() {
-  const model = useDiriModel(phaseAndPolicy);
-  const { sharing } = phaseStatus[model.phase];
+  const { facts, policy } = useDiriModel(factsAndPolicy);
+  const { sharing } = facts.status;
   return (
     <section className="card ov-share">
       <CaptionRow
@@ -266,7 +272,7 @@ function ShareCard() {
         {sharing ? 'Sharing' : 'Sharing · nothing right now'}
       </CaptionRow>
       <div className="ov-meters">
-        {shareMeters(model.phase, model.policy).map((meter) => (
+        {shareMeters(facts, policy).map((meter) => (
           <div key={meter.name} className="ov-meter" data-full={flag(meter.full)}>
             <div className="ov-meter-head">
               <span>{meter.name}</span>
@@ -295,9 +301,8 @@ function ShareCard() {
 }
 
 function JobsCard() {
-  const model = useDiriModel();
-  const now = useNow(pageTick);
-  const { earning } = phaseStatus[model.phase];
+  const { model, view } = useLive(pageTick);
+  const { earning } = view.status;
   return (
     <section className="card card-flush ov-jobs">
       <CaptionRow
@@ -313,7 +318,7 @@ function JobsCard() {
         <TableHead columns={['Job', 'Type', 'Reach', numeric('Rate'), numeric('Running'), numeric('Earned')]} />
         <tbody>
           {earning ? (
-            jobRows(now, model.earnAt).map((row) => (
+            jobRows(view.jobs).map((row) => (
               <tr key={row.id} {...clickableRow(() => navigate('jobs', row.id))}>
                 <td className="mono">{row.name}</td>
                 <td>
@@ -371,10 +376,10 @@ function ActivityCard() {
 }
 
 function StatsStrip() {
-  const { model, figures } = useLive(pageTick);
+  const { model, view } = useLive(pageTick);
   return (
     <div className="stat-strip ov-stats">
-      {statCells(model.phase, figures).map((cell) => (
+      {statCells(model.phase, view.figures).map((cell) => (
         <div key={cell.caption} className="stat-cell">
           <div className="caption">{cell.caption}</div>
           <div className="stat-value num">

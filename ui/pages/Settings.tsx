@@ -3,7 +3,7 @@ import { hostWords } from '../core/host';
 import { useDiriModel } from '../core/hooks';
 import type { Policy, Prefs } from '../core/model';
 import { hoursChoices, plainDecimal } from '../core/policy';
-import { sample, type NetworkId, type Reach } from '../core/sample';
+import { machine, sample, type NetworkId, type Reach } from '../core/sample';
 import { setNetwork, updatePolicy, updatePrefs } from '../core/store';
 import { flag } from '../components/attrs';
 import { choiceTab, chooseByArrows } from '../components/roving';
@@ -126,9 +126,9 @@ const resourceSliders: readonly {
   step: number;
   unit: string;
 }[] = [
-  { name: 'CPU', field: 'cpu', min: 1, max: 12, step: 1, unit: 'of 12 cores' },
-  { name: 'Memory', field: 'memory', min: 2, max: 32, step: 2, unit: 'of 36 GB' },
-  { name: 'Disk', field: 'disk', min: 25, max: 800, step: 25, unit: 'GB of 412 GB free' },
+  { name: 'CPU', field: 'cpu', min: 1, max: machine.cores, step: 1, unit: `of ${machine.cores} cores` },
+  { name: 'Memory', field: 'memory', min: 2, max: 32, step: 2, unit: `of ${machine.memory} GB` },
+  { name: 'Disk', field: 'disk', min: 25, max: 800, step: 25, unit: `GB of ${machine.diskFree} GB free` },
   { name: 'Bandwidth', field: 'bandwidth', min: 10, max: 500, step: 10, unit: 'Mbit/s' },
 ];
 

@@ -1,16 +1,16 @@
-// What the Agents page derives from the node model and the sample agent server.
+// What the Agents page says: the agent server's facts (core/node-view) and the sample agent
+// server put into words.
 import { formatAmount } from '../core/format';
-import type { Phase } from '../core/model';
 import type { McpCall, McpClient, McpSetup } from '../core/sample';
-import { phaseStatus, type Tone } from '../core/status';
+import type { Tone } from '../core/status';
 
 /** The local server as the page presents it. */
 export type ServerState = 'serving' | 'waiting' | 'off';
 
-/** Serving needs the switch on and the node up; with the switch on and the node down it waits. */
-export function serverState(mcp: boolean, phase: Phase): ServerState {
+/** With the switch on, the server serves or, while the node is down, waits. */
+export function serverState(mcp: boolean, serving: boolean): ServerState {
   if (!mcp) return 'off';
-  return phaseStatus[phase].up ? 'serving' : 'waiting';
+  return serving ? 'serving' : 'waiting';
 }
 
 /** The word beside the server switch. */
@@ -19,10 +19,6 @@ export const stateWords: Readonly<Record<ServerState, string>> = {
   waiting: 'Waiting for node',
   off: 'Off',
 };
-
-/** Clients connected right now: only a serving server has any. */
-export const connectedCount = (serving: boolean, clients: readonly McpClient[]): number =>
-  serving ? clients.filter((client) => client.connected).length : 0;
 
 /** The endpoint card's right-hand caption. */
 export const connectedCaption = (serving: boolean, count: number): string =>

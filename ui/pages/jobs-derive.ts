@@ -1,8 +1,8 @@
-// What the Jobs page shows, worked out from the node model, the sample set and the page clock.
+// What the Jobs page says: the node's facts (core/node-view) and the sample set put into words.
 import { formatAmount } from '../core/format';
 import type { Phase } from '../core/model';
+import type { JobAtWork } from '../core/node-view';
 import { sample, type Offer, type RunningJob } from '../core/sample';
-import { phaseStatus } from '../core/status';
 
 export type JobsTab = 'running' | 'offers' | 'history';
 
@@ -19,11 +19,6 @@ export function openingJob(arg: string | null | undefined, jobs: readonly Runnin
   return jobs.find((job) => job.id === arg)?.id ?? jobs[0]?.id ?? '';
 }
 
-/** A job's seconds of work at `now`, counted on from its sample time at the model's `earnAt`. */
-export function runningSeconds(job: RunningJob, now: number, earnAt: number): number {
-  return job.elapsed + (now - earnAt) / 1000;
-}
-
 export interface EscrowFigures {
   /** seconds of work so far */
   seconds: number;
@@ -35,20 +30,15 @@ export interface EscrowFigures {
   fill: number;
 }
 
-export function escrowFigures(job: RunningJob, now: number, earnAt: number): EscrowFigures {
-  const seconds = runningSeconds(job, now, earnAt);
+export function escrowFigures({ job, seconds }: JobAtWork): EscrowFigures {
   const fill = seconds > 0 ? Math.min(100, (seconds / (seconds + escrowAheadSecs)) * 100) : 0;
   return { seconds, released: seconds * job.rate, held: escrowAheadSecs * job.rate, fill };
 }
 
-/** The labels of the three tabs; the running count drops to 0 while the node does not earn. */
-export function tabLabels(
-  phase: Phase,
-  running: number = sample.runningJobs.length,
-  offers: number = sample.offers.length,
-): Record<JobsTab, string> {
+/** The labels of the three tabs, given the jobs running now. */
+export function tabLabels(running: number, offers: number = sample.offers.length): Record<JobsTab, string> {
   return {
-    running: `Running ${phaseStatus[phase].earning ? running : 0}`,
+    running: `Running ${running}`,
     offers: `Offers ${offers}`,
     history: 'History',
   };

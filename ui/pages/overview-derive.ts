@@ -1,5 +1,5 @@
-// What the Overview page shows, worked out from the node model, the derived figures, the
-// sample data and the clock. Pure functions only: every text and figure is testable without a view.
+// What the Overview page says: the node's facts (core/node-view), the record and the sample
+// data put into words. Pure functions only: every text and figure is testable without a view.
 import { formatAmount, formatClock, formatCount, formatDuration } from '../core/format';
 import {
   networkOf,
@@ -11,7 +11,8 @@ import {
   type Prefs,
   type StartStepState,
 } from '../core/model';
-import { sample, type JobKind, type Movement, type RunningJob } from '../core/sample';
+import type { JobAtWork, NodeFacts, NodeView, SyncFacts } from '../core/node-view';
+import { machine, sample, type JobKind, type Movement } from '../core/sample';
 import { phaseStatus, reachLabels, type Tone } from '../core/status';
 
 // ---------------------------------------------------------------- look
@@ -37,7 +38,10 @@ export interface Headline {
 
 const plain = (title: string, line: string): Headline => ({ accent: '', accentTone: null, rest: title, line });
 
-export function phaseHeadline(model: Pick<DiriModel, 'phase' | 'network' | 'pausedUntil'>): Headline {
+export function phaseHeadline(
+  model: Pick<DiriModel, 'phase' | 'network' | 'pausedUntil'>,
+  facts: Pick<NodeFacts, 'jobsRunning'>,
+): Headline {
   const network = networkOf(model.network).label;
   switch (model.phase) {
     case 'running':
@@ -46,7 +50,7 @@ export function phaseHeadline(model: Pick<DiriModel, 'phase' | 'network' | 'paus
         accentTone: 'orange',
         rest: ` on ${network}.`,
         line:
-          `${sample.runningJobs.length} jobs running. ` +
+          `${facts.jobsRunning} jobs running. ` +
           'Paid for every second of work from escrow, each payment final in 0.3 s.',
       };
     case 'starting':
@@ -95,13 +99,12 @@ export interface SyncFigure {
   timeLeft: string;
 }
 
-export function syncFigure(progress: number, blocksBehind: number): SyncFigure {
-  const p = Math.min(1, Math.max(0, progress));
+export function syncFigure(sync: SyncFacts, blocksBehind: number): SyncFigure {
   return {
-    percent: Math.round(p * 100),
-    fill: p * 100,
+    percent: sync.percent,
+    fill: sync.fill,
     blocksLeft: `${formatCount(blocksBehind)} blocks to go`,
-    timeLeft: `about ${Math.max(4, Math.round((1 - p) * 60))} s left`,
+    timeLeft: `about ${sync.secondsLeft} s left`,
   };
 }
 
@@ -114,17 +117,13 @@ export interface HeroFigure {
   dim: boolean;
 }
 
-export function heroFigures(figures: DerivedFigures, earning: boolean): HeroFigure[] {
+export function heroFigures(view: Pick<NodeView, 'figures' | 'status' | 'jobsRunning'>): HeroFigure[] {
+  const { figures } = view;
+  const { earning } = view.status;
   return [
     { caption: 'Earned today', value: formatAmount(figures.earned, 6), unit: 'ZU', hot: false, dim: !earning },
     { caption: 'Rate now', value: formatAmount(figures.rate, 4), unit: 'ZU/s', hot: earning, dim: !earning },
-    {
-      caption: 'Jobs running',
-      value: String(earning ? sample.runningJobs.length : 0),
-      unit: '',
-      hot: false,
-      dim: false,
-    },
+    { caption: 'Jobs running', value: String(view.jobsRunning), unit: '', hot: false, dim: false },
   ];
 }
 
@@ -137,7 +136,11 @@ export interface StartupStep {
 
 /** The start sequence's steps as the page names them, with the detail each shows once done. */
 const startupPlan = [
-  { number: '01', label: 'Hardware checked', detail: () => 'ZU Benchmark · 12 cores · 36 GB' },
+  {
+    number: '01',
+    label: 'Hardware checked',
+    detail: () => `ZU Benchmark · ${machine.cores} cores · ${machine.memory} GB`,
+  },
   {
     number: '02',
     label: 'Core nodes',
@@ -191,38 +194,43 @@ export interface Meter {
   full: boolean;
 }
 
-export function shareMeters(phase: Phase, policy: Pick<Policy, 'cpu' | 'memory' | 'disk' | 'bandwidth'>): Meter[] {
-  const { earning, sharing } = phaseStatus[phase];
-  const share = sample.share;
-  const cpu = earning ? share.cpu.used : 0;
-  const memory = earning ? share.memory.used : 0;
-  const full = phase === 'diskfull';
-  const disk = full ? 250 : share.disk.used;
-  const bandwidth = earning ? share.bandwidth.used : 0;
+export function shareMeters(
+  facts: Pick<NodeFacts, 'status' | 'use' | 'diskFull' | 'machine'>,
+  policy: Pick<Policy, 'cpu' | 'memory' | 'disk' | 'bandwidth'>,
+): Meter[] {
+  const { use, machine: size } = facts;
+  const { sharing } = facts.status;
   return [
     {
       name: 'CPU',
-      used: cpu,
+      used: use.cpu,
       shared: sharing ? policy.cpu : 0,
-      total: 12,
-      text: `${cpu} of ${policy.cpu} cores`,
+      total: size.cores,
+      text: `${use.cpu} of ${policy.cpu} cores`,
       full: false,
     },
     {
       name: 'Memory',
-      used: memory,
+      used: use.memory,
       shared: sharing ? policy.memory : 0,
-      total: 36,
-      text: `${memory} of ${policy.memory} GB`,
+      total: size.memory,
+      text: `${use.memory} of ${policy.memory} GB`,
       full: false,
     },
-    { name: 'Disk', used: disk, shared: policy.disk, total: 1000, text: `${disk} of ${policy.disk} GB`, full },
+    {
+      name: 'Disk',
+      used: use.disk,
+      shared: policy.disk,
+      total: size.disk,
+      text: `${use.disk} of ${policy.disk} GB`,
+      full: facts.diskFull,
+    },
     {
       name: 'Bandwidth',
-      used: bandwidth,
+      used: use.bandwidth,
       shared: sharing ? policy.bandwidth : 0,
-      total: 100,
-      text: `${bandwidth} of ${policy.bandwidth} Mbit/s`,
+      total: size.bandwidth,
+      text: `${use.bandwidth} of ${policy.bandwidth} Mbit/s`,
       full: false,
     },
   ];
@@ -263,19 +271,16 @@ export interface JobRow {
   earned: string;
 }
 
-export function jobRows(now: number, earnAt: number, jobs: readonly RunningJob[] = sample.runningJobs): JobRow[] {
-  return jobs.map((job) => {
-    const seconds = job.elapsed + (now - earnAt) / 1000;
-    return {
-      id: job.id,
-      name: job.name,
-      kind: job.kind,
-      reach: reachLabels[job.reach],
-      rate: formatAmount(job.rate, 4),
-      running: formatDuration(seconds),
-      earned: formatAmount(Math.max(0, seconds) * job.rate, 4),
-    };
-  });
+export function jobRows(jobs: readonly JobAtWork[]): JobRow[] {
+  return jobs.map(({ job, seconds }) => ({
+    id: job.id,
+    name: job.name,
+    kind: job.kind,
+    reach: reachLabels[job.reach],
+    rate: formatAmount(job.rate, 4),
+    running: formatDuration(seconds),
+    earned: formatAmount(Math.max(0, seconds) * job.rate, 4),
+  }));
 }
 
 export function emptyJobsText(phase: Phase): string {

@@ -11,17 +11,8 @@ import { flag } from '../components/attrs';
 import { CheckIcon } from '../components/icons';
 import { Beams, CaptionRow, Live, PhaseTag, WorkWave } from '../components/primitives';
 import { hasRemedies, Remedies } from '../components/Remedies';
-import {
-  calloutFor,
-  rateText,
-  showsWave,
-  splitEarned,
-  stepStates,
-  syncPercent,
-  syncSecondsLeft,
-  waveJobs,
-  type Callout,
-} from './derive';
+import { nodeFacts } from '../core/node-view';
+import { calloutFor, rateText, showsWave, splitEarned, stepStates, waveJobs, type Callout } from './derive';
 import { statusTick } from './state';
 
 export function Glow() {
@@ -68,7 +59,8 @@ function FigureRow({ left, right }: { left: string; right: ReactNode }) {
 }
 
 export function Headline() {
-  const { model, figures } = useLive(statusTick);
+  const { model, view } = useLive(statusTick);
+  const { figures } = view;
   if (model.phase === 'starting') {
     return (
       <div className="cx-figure">
@@ -77,7 +69,7 @@ export function Headline() {
     );
   }
   if (model.phase === 'syncing') {
-    const percent = syncPercent(model.progress);
+    const { percent, fill, secondsLeft } = view.sync;
     return (
       <div className="cx-figure cx-sync">
         <div className="cx-big num">
@@ -92,9 +84,9 @@ export function Headline() {
           aria-valuemax={100}
           aria-valuenow={percent}
         >
-          <span style={{ width: `${model.progress * 100}%` }} />
+          <span style={{ width: `${fill}%` }} />
         </div>
-        <FigureRow left="Catching up" right={`${syncSecondsLeft(model.progress)}s left`} />
+        <FigureRow left="Catching up" right={`${secondsLeft}s left`} />
       </div>
     );
   }
@@ -164,18 +156,19 @@ export function Activity() {
   const model = useDiriModel();
   const now = useNow(statusTick);
   if (model.phase === 'starting') return <Steps progress={model.progress} />;
-  const callout = calloutFor(model);
+  const facts = nodeFacts(model);
+  const callout = calloutFor(model, facts);
   if (callout) return <CalloutBlock callout={callout} phase={model.phase} />;
-  if (!showsWave(model.phase)) return null;
+  if (!showsWave(facts.status)) return null;
   return (
     <div className="cx-wave">
-      <CaptionRow right={waveJobs(model.phase)}>Seconds of work · last 2 min</CaptionRow>
+      <CaptionRow right={waveJobs(facts.jobsRunning)}>Seconds of work · last 2 min</CaptionRow>
       <WorkWave
         width={328}
         height={42}
         segments={120}
         offset={Math.floor(now / 1000)}
-        state={model.phase === 'running' ? 'live' : 'idle'}
+        state={facts.status.earning ? 'live' : 'idle'}
       />
     </div>
   );

@@ -4,7 +4,8 @@ import { useState, type ReactNode } from 'react';
 import { expandToPage } from '../core/bridge';
 import { formatAmount } from '../core/format';
 import { useDiriModel, useLive } from '../core/hooks';
-import { canSend } from '../core/model';
+import { nodeFacts } from '../core/node-view';
+import type { DiriModel } from '../core/model';
 import { sample } from '../core/sample';
 import { clearSent, sendToWallet } from '../core/store';
 import { flag } from '../components/attrs';
@@ -18,13 +19,13 @@ import { setFiguresPage, statusTick, useFiguresPage, useSentExpiry } from './sta
 const panelId = 'cx-figures';
 
 export function Figures() {
-  const { model, figures } = useLive(statusTick);
+  const { model, view } = useLive(statusTick);
   const page = useFiguresPage();
   const name = figurePages[page] ?? figurePages[0];
   return (
     <>
       <div className="cx-stats" id={panelId} role="tabpanel" aria-label={name}>
-        {figureCells(page, model, figures).map((cell) => (
+        {figureCells(page, model, view).map((cell) => (
           <div key={cell.caption} className="cx-stat">
             <div className="cx-stat-v num">
               {cell.value}
@@ -60,8 +61,10 @@ export function Figures() {
   );
 }
 
+const mcpRowOf = (model: DiriModel) => mcpRow(model.mcp, nodeFacts(model));
+
 export function McpRow() {
-  const row = useDiriModel(mcpRow);
+  const row = useDiriModel(mcpRowOf);
   return (
     <button
       type="button"
@@ -79,8 +82,8 @@ export function McpRow() {
 }
 
 export function PayoutRow() {
-  const { model, now, figures } = useLive(statusTick);
-  const available = figures.available;
+  const { model, now, view } = useLive(statusTick);
+  const available = view.figures.available;
   const [confirming, setConfirming] = useState(false);
   useSentExpiry(model.sent, clearSent);
   const state = payoutState(model.sent, now, confirming);
@@ -107,7 +110,7 @@ export function PayoutRow() {
         <button
           type="button"
           className="btn btn-sm btn-primary"
-          disabled={!canSend(available)}
+          disabled={!view.canSend}
           onClick={() => {
             sendToWallet();
             setConfirming(false);
@@ -128,7 +131,7 @@ export function PayoutRow() {
       <button
         type="button"
         className="btn btn-sm btn-quiet"
-        disabled={!canSend(available)}
+        disabled={!view.canSend}
         onClick={() => setConfirming(true)}
       >
         Send to wallet

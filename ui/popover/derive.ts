@@ -1,17 +1,10 @@
-// What the compact popover shows, worked out from the node model, the sample data and
-// the clock. Pure functions only, so every text and state can be checked without a view.
+// What the compact popover says: the node's facts (core/node-view), the record and the sample
+// data put into words. Pure functions only, so every text and state can be checked without a view.
 import { formatAmount, formatClock, formatDuration } from '../core/format';
-import {
-  defaultPolicy,
-  startStepStates,
-  type DerivedFigures,
-  type DiriModel,
-  type Phase,
-  type Sent,
-  type StartStepState,
-} from '../core/model';
+import { startStepStates, type DiriModel, type Sent, type StartStepState } from '../core/model';
+import type { NodeFacts, NodeView } from '../core/node-view';
 import { sample } from '../core/sample';
-import { phaseStatus, type Tone } from '../core/status';
+import { phaseStatus, type PhaseStatus, type Tone } from '../core/status';
 
 // ---------------------------------------------------------------- headline figure
 
@@ -27,13 +20,6 @@ export function rateText(rate: number): string {
   return rate > 0 ? `${formatAmount(rate, 4)} ZU/s` : '0 ZU/s';
 }
 
-/** Seconds of catching up still to go, never fewer than four. */
-export function syncSecondsLeft(progress: number): number {
-  return Math.max(4, Math.round((1 - progress) * 60));
-}
-
-export const syncPercent = (progress: number): number => Math.round(progress * 100);
-
 // ---------------------------------------------------------------- starting steps
 
 /** The labels of the start sequence's steps, as the popover names them. */
@@ -47,36 +33,32 @@ export function stepStates(progress: number): { label: string; state: StartStepS
 // ---------------------------------------------------------------- callouts
 
 export interface Callout {
-  tone: Extract<Tone, 'live' | 'warn' | 'bad'>;
+  tone: Tone;
   title: string | null;
   text: string;
 }
 
-/** The callout of a troubled or catching-up phase; null where the work wave or the steps show instead. */
-export function calloutFor(model: DiriModel): Callout | null {
+/** The words of each phase's callout, given when it began and the disk in use. */
+function calloutWords(model: Pick<DiriModel, 'phase' | 'since'>, disk: number): Omit<Callout, 'tone'> | null {
   const time = formatClock(model.since);
   switch (model.phase) {
     case 'syncing':
       return {
-        tone: 'live',
         title: null,
         text: 'Jobs start once your node is in step with the network. It downloads only the ledger, a few hundred MB.',
       };
     case 'stopped':
       return {
-        tone: 'bad',
         title: 'The node quit unexpectedly',
         text: `At ${time}. Running jobs were handed back; you were paid for every second delivered.`,
       };
     case 'diskfull':
       return {
-        tone: 'warn',
-        title: '250 GB of 250 GB used',
+        title: `${disk} GB of ${disk} GB used`,
         text: 'Running jobs carry on. No new jobs that need disk until there is room.',
       };
     case 'offline':
       return {
-        tone: 'warn',
         title: 'No internet connection',
         text: `Since ${time}. Jobs are held, not lost; the node reconnects by itself.`,
       };
@@ -85,11 +67,21 @@ export function calloutFor(model: DiriModel): Callout | null {
   }
 }
 
-/** Phases that show the seconds-of-work trace. */
-export const showsWave = (phase: Phase): boolean => phase === 'running' || phase === 'standby' || phase === 'paused';
+/**
+ * The callout of a troubled or catching-up phase, in the phase's tone; null where the work
+ * wave or the steps show instead.
+ */
+export function calloutFor(model: Pick<DiriModel, 'phase' | 'since'>, facts: Pick<NodeFacts, 'use'>): Callout | null {
+  const words = calloutWords(model, facts.use.disk);
+  return words && { tone: phaseStatus[model.phase].tone, ...words };
+}
+
+/** Whether the status view shows the seconds-of-work trace: in a settled phase without trouble. */
+export const showsWave = (status: Pick<PhaseStatus, 'settled' | 'troubled'>): boolean =>
+  status.settled && !status.troubled;
 
 /** The right caption over the work wave. */
-export const waveJobs = (phase: Phase): string => `${phase === 'running' ? sample.runningJobs.length : 0} jobs`;
+export const waveJobs = (jobsRunning: number): string => `${jobsRunning} jobs`;
 
 // ---------------------------------------------------------------- notice line
 
@@ -150,25 +142,19 @@ export interface StatCell {
   suffix: string | null;
 }
 
-const jobsSuffixed: readonly Phase[] = ['running', 'diskfull', 'standby', 'paused', 'stopped'];
-
 /** The first two words of a duration: "3d 4h", "4h 12m" or "12m 05s". */
 export const shortDuration = (seconds: number): string => formatDuration(seconds).split(' ').slice(0, 2).join(' ');
 
 /** The three cells of a figures page. */
-export function figureCells(page: number, model: DiriModel, figures: DerivedFigures): StatCell[] {
-  const { phase } = model;
-  const { earning, inStep } = phaseStatus[phase];
-  const share = sample.share;
+export function figureCells(page: number, model: Pick<DiriModel, 'policy'>, view: NodeView): StatCell[] {
+  const { figures, use } = view;
   switch (page) {
-    case 1: {
-      const disk = typeof model.policy.disk === 'number' ? model.policy.disk : defaultPolicy().disk;
+    case 1:
       return [
-        { caption: 'CPU', value: String(earning ? share.cpu.share : 0), suffix: `of ${share.cpu.total}` },
-        { caption: 'Memory', value: String(earning ? share.memory.share : 0), suffix: 'GB' },
-        { caption: 'Disk', value: String(phase === 'diskfull' ? 250 : share.disk.used), suffix: `/${disk} GB` },
+        { caption: 'CPU', value: String(use.cpu), suffix: `of ${view.machine.cores}` },
+        { caption: 'Memory', value: String(use.memory), suffix: 'GB' },
+        { caption: 'Disk', value: String(use.disk), suffix: `/${model.policy.disk} GB` },
       ];
-    }
     case 2:
       return [
         { caption: 'This week', value: '52.7', suffix: 'ZU' },
@@ -177,12 +163,8 @@ export function figureCells(page: number, model: DiriModel, figures: DerivedFigu
       ];
     default:
       return [
-        {
-          caption: 'Jobs',
-          value: String(earning ? sample.runningJobs.length : 0),
-          suffix: jobsSuffixed.includes(phase) ? 'running' : null,
-        },
-        { caption: 'Uptime', value: inStep ? shortDuration(figures.upSecs) : '—', suffix: null },
+        { caption: 'Jobs', value: String(view.jobsRunning), suffix: view.status.settled ? 'running' : null },
+        { caption: 'Uptime', value: view.status.inStep ? shortDuration(figures.upSecs) : '—', suffix: null },
         { caption: 'Peers', value: String(Math.round(figures.peers)), suffix: null },
       ];
   }
@@ -196,12 +178,10 @@ export interface McpRow {
   url: string | null;
 }
 
-export const connectedAgents = sample.mcpClients.filter((client) => client.connected).length;
-
-export function mcpRow(model: DiriModel): McpRow {
-  const serving = model.mcp && phaseStatus[model.phase].up;
-  if (serving) return { serving, value: `${connectedAgents} agents connected`, url: `127.0.0.1:${sample.mcp.port}` };
-  return { serving, value: model.mcp ? 'Waits for the node' : 'Off', url: null };
+export function mcpRow(mcp: boolean, facts: Pick<NodeFacts, 'serving' | 'agentsConnected'>): McpRow {
+  const { serving } = facts;
+  if (serving) return { serving, value: `${facts.agentsConnected} agents connected`, url: `127.0.0.1:${sample.mcp.port}` };
+  return { serving, value: mcp ? 'Waits for the node' : 'Off', url: null };
 }
 
 // ---------------------------------------------------------------- payout row

@@ -3,7 +3,7 @@ import { collapseToTray, openUrl } from '../core/bridge';
 import { hostWords } from '../core/host';
 import { useDiriModel } from '../core/hooks';
 import { walletAppHost, walletAppUrl } from '../core/links';
-import { sample } from '../core/sample';
+import { machine, sample } from '../core/sample';
 import { connectWallet, setNetwork, updatePolicy, updatePrefs } from '../core/store';
 import { networkOf, type DiriModel } from '../core/model';
 import { hoursChoices } from '../core/policy';
@@ -242,7 +242,10 @@ function StepText({ step, model }: { step: StepId; model: DiriModel }) {
                   </button>
                 ))}
               </div>
-              <span className="caption fr-mac">{hostWords().machine}: 12 cores · 36 GB · 412 GB free</span>
+              <span className="caption fr-mac">
+                {hostWords().machine}
+                {`: ${machine.cores} cores · ${machine.memory} GB · ${machine.diskFree} GB free`}
+              </span>
             </div>
           </>
         )}
