@@ -1,86 +1,13 @@
 // The node model: the record of the simulated node, its defaults, and everything
-// that is derived from it and the clock. Pure functions only; the store lives in store.ts.
-import { sample, type NetworkId, type Reach } from './sample';
+// that is derived from it and the clock. Pure functions only; the store lives in store.ts,
+// the record's types in types.ts.
+import { sample, type NetworkId } from './sample';
 import { hoursChoices } from './policy';
 import { phaseStatus } from './status';
+import { phases, type DerivedFigures, type DiriModel, type Phase, type Policy, type Prefs } from './types';
 
-export const phases = [
-  'firstrun',
-  'starting',
-  'syncing',
-  'running',
-  'standby',
-  'paused',
-  'stopped',
-  'diskfull',
-  'offline',
-] as const;
-export type Phase = (typeof phases)[number];
-
-export interface Policy {
-  contracts: boolean;
-  images: boolean;
-  rental: boolean;
-  reach: Record<Reach, boolean>;
-  /** cores lent */
-  cpu: number;
-  /** GB */
-  memory: number;
-  /** GB */
-  disk: number;
-  /** Mbit/s */
-  bandwidth: number;
-  gpu: string;
-  hours: 'always' | 'night' | 'idle';
-  /** ZU/s */
-  minPay: number;
-}
-
-export interface Prefs {
-  startAtLogin: boolean;
-  keepRunningWhenClosed: boolean;
-  autoUpdate: boolean;
-  channel: 'stable' | 'beta';
-  logLevel: 'info' | 'debug';
-  keepLogsDays: number;
-  autoSend: boolean;
-  autoSendAt: number;
-  notifyEarnings: boolean;
-  syncOnly: boolean;
-}
-
-export interface Sent {
-  amount: number;
-  at: number;
-}
-
-export interface DiriModel {
-  phase: Phase;
-  since: number;
-  progress: number;
-  update: boolean;
-  network: NetworkId;
-  walletConnected: boolean;
-  earnBase: number;
-  earnAt: number;
-  availBase: number;
-  sent: Sent | null;
-  policy: Policy;
-  prefs: Prefs;
-  pausedUntil: number | null;
-  mcp: boolean;
-}
-
-export interface DerivedFigures {
-  earned: number;
-  available: number;
-  rate: number;
-  blocks: number;
-  blocksBehind: number;
-  peers: number;
-  upSecs: number;
-  uptimePct: number;
-}
+export { phases } from './types';
+export type { DerivedFigures, DiriModel, Phase, Policy, Prefs, Sent } from './types';
 
 /** ZU/s while earning: the sum of the running sample jobs' rates. */
 export const runningRate = sample.runningJobs.reduce((sum, job) => sum + job.rate, 0);

@@ -1,7 +1,7 @@
 // The policy as the small configuration file a headless node reads: thirteen lines,
 // each a list of styled tokens, built from the policy record alone.
-import type { Policy } from './model';
 import { machine, type Reach } from './sample';
+import type { Policy } from './types';
 
 /** Token styles: key, punctuation, value, string, comment. */
 export type TokenKind = 'k' | 'p' | 'v' | 's' | 'c';

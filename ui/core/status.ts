@@ -1,8 +1,8 @@
 // The phase table: what each phase of the node means (earning, in step, on) and how every
 // view speaks about it (words, tones, marks); and the labels of job kinds and network reaches.
 // Every view reads these columns rather than listing phases of its own.
-import type { Phase } from './model';
 import type { JobKind, Reach } from './sample';
+import { phases, type Phase } from './types';
 
 /** Colour families; "live" (orange) is the default look. */
 export type Tone = 'live' | 'idle' | 'still' | 'warn' | 'bad';
@@ -50,9 +50,7 @@ const words: Readonly<Record<Phase, Words>> = {
   offline: { tag: 'Offline', short: 'Offline', tone: 'warn', pulse: true },
 };
 
-// the model reads this table, so the phases are taken from the words' keys, not from the model
-const allPhases = Object.keys(words) as Phase[];
-const allBut = (...left: Phase[]): Phase[] => allPhases.filter((phase) => !left.includes(phase));
+const allBut = (...left: Phase[]): Phase[] => phases.filter((phase) => !left.includes(phase));
 
 /** The phases in which each flag holds. */
 const flagPhases: Readonly<Record<Flag, readonly Phase[]>> = {
@@ -74,7 +72,7 @@ function row(phase: Phase): PhaseStatus {
 }
 
 export const phaseStatus: Readonly<Record<Phase, Readonly<PhaseStatus>>> = Object.freeze(
-  Object.fromEntries(allPhases.map((phase) => [phase, row(phase)])) as Record<Phase, PhaseStatus>,
+  Object.fromEntries(phases.map((phase) => [phase, row(phase)])) as Record<Phase, PhaseStatus>,
 );
 
 export const kindLabels: Readonly<Record<JobKind, string>> = {
