@@ -44,7 +44,7 @@ try {
   console.log('\n==========================================================================');
   printTable(`ZU Rozi figures (${((Date.now() - began) / 60000).toFixed(1)} min)`, rows);
   const missed = rows.filter((r) => r.met === false).map((r) => r.measure.trim());
-  if (missed.length) console.log(`\nmissed: ${missed.join('; ')} (see the README's figures for why)`);
+  if (missed.length) console.log(`\nmissed: ${missed.join('; ')} (docs/figures.md says why)`);
   if (failed.length) console.log(`\nbenchmarks that failed: ${failed.join(', ')}`);
 } finally {
   rmSync(dir, { recursive: true, force: true });
