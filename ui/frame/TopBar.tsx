@@ -2,15 +2,17 @@ import { collapseToTray } from '../core/bridge';
 import { formatAmount } from '../core/format';
 import { keyLabel } from '../core/host';
 import { useDiriModel, useNow } from '../core/hooks';
-import { isDiriOn, networkOf, type DiriModel } from '../core/model';
+import { networkOf, type DiriModel } from '../core/model';
 import { nodeView } from '../core/node-view';
 import { navigate, pageList, type RoutePage } from '../core/routes';
 import { sample } from '../core/sample';
 import { phaseStatus } from '../core/status';
-import { applyUpdate, toggleDiri } from '../core/store';
+import { applyUpdate } from '../core/store';
 import { CollapseIcon, DownloadIcon, SettingsIcon } from '../components/icons';
-import { LogoMark, PhaseSquare } from '../components/primitives';
+import { NodeSwitch } from '../components/NodeSwitch';
+import { PhaseSquare } from '../components/primitives';
 import { useOutsideClose } from '../components/useOutsideClose';
+import { SampleBadge, WindowBar } from '../components/WindowBar';
 
 /** The short text after the phase's tag in the state pill. */
 export function stateDetail(model: DiriModel, now: number): string {
@@ -66,7 +68,6 @@ function StatePill() {
   const model = useDiriModel();
   const now = useNow(500);
   const status = phaseStatus[model.phase];
-  const on = isDiriOn(model.phase);
   const detail = stateDetail(model, now);
   return (
     <div className="xw-state" data-tone={status.tone}>
@@ -77,15 +78,7 @@ function StatePill() {
         {status.tag}
       </span>
       {detail && <span className="xw-state-detail mono">{detail}</span>}
-      <button
-        type="button"
-        className="switch"
-        role="switch"
-        aria-checked={on}
-        aria-label={on ? 'Turn node off' : 'Turn node on'}
-        data-busy={status.busy || undefined}
-        onClick={toggleDiri}
-      />
+      <NodeSwitch phase={model.phase} />
     </div>
   );
 }
@@ -97,21 +90,7 @@ export function TopBar({ page }: { page: RoutePage }) {
   const { open: menuOpen, setOpen: setMenuOpen, ref: right } = useOutsideClose();
 
   return (
-    <header className="xw-bar">
-      <div className="xw-lights" role="group" aria-label="Window controls">
-        <button
-          type="button"
-          className="light light-close"
-          title="Close window (node keeps running in the tray)"
-          onClick={collapseToTray}
-        />
-        <button type="button" className="light light-min" title="Minimise" />
-        <button type="button" className="light light-max" title="Zoom" />
-      </div>
-      <button type="button" className="xw-brand" aria-label="Diri, ZU Rozi overview" onClick={() => navigate('overview')}>
-        <LogoMark size={20} />
-        <span className="xw-brand-text">Diri</span>
-      </button>
+    <WindowBar closeTitle="Close window (node keeps running in the tray)" onBrand={() => navigate('overview')}>
       <nav className="xw-nav" aria-label="Sections">
         {pageList
           .filter((p) => p.id !== 'settings')
@@ -128,9 +107,7 @@ export function TopBar({ page }: { page: RoutePage }) {
           ))}
       </nav>
       <div className="xw-right" ref={right}>
-        <span className="xw-sample" title="Every figure in this app is illustrative: it runs no node">
-          Sample
-        </span>
+        <SampleBadge />
         {update && (
           <button
             type="button"
@@ -163,6 +140,6 @@ export function TopBar({ page }: { page: RoutePage }) {
           <CollapseIcon size={15} />
         </button>
       </div>
-    </header>
+    </WindowBar>
   );
 }

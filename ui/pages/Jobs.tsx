@@ -8,7 +8,6 @@ import { navigate } from '../core/routes';
 import { sample } from '../core/sample';
 import { reachLabels } from '../core/status';
 import { clickableRow, flag } from '../components/attrs';
-import { choiceTab, chooseByArrows } from '../components/roving';
 import {
   CaptionRow,
   EmptyRow,
@@ -20,6 +19,7 @@ import {
   TableHead,
 } from '../components/primitives';
 import { ChevronIcon } from '../components/ChevronIcon';
+import { Segmented } from '../components/Segmented';
 import {
   escrowFigures,
   idleLine,
@@ -49,20 +49,13 @@ export function JobsPage({ arg }: { arg: string | null }) {
         tag="Jobs"
         title="Work your node takes on."
         actions={
-          <div className="seg" role="tablist" aria-label="Jobs" onKeyDown={chooseByArrows}>
-            {tabs.map((id) => (
-              <button
-                key={id}
-                type="button"
-                role="tab"
-                aria-selected={tab === id}
-                tabIndex={choiceTab(tab === id)}
-                onClick={() => setTab(id)}
-              >
-                {labels[id]}
-              </button>
-            ))}
-          </div>
+          <Segmented
+            tabs
+            label="Jobs"
+            value={tab}
+            options={tabs.map((id) => ({ value: id, label: labels[id] }))}
+            onChange={setTab}
+          />
         }
       >
         It takes only the offers your policy allows. Each job pays into escrow before it starts, and escrow releases to

@@ -6,7 +6,7 @@ import { useDiriModel, useNow } from '../core/hooks';
 import { defaultPrefs, type DiriModel } from '../core/model';
 import { CopyIcon, DownloadIcon, SearchIcon } from '../components/icons';
 import { PageHeader, TermDots } from '../components/primitives';
-import { choiceTab, chooseByArrows } from '../components/roving';
+import { Segmented } from '../components/Segmented';
 import {
   barState,
   buildLog,
@@ -30,6 +30,8 @@ const logFields = ({ phase, since, prefs }: DiriModel) => ({
 });
 
 const hostNameOf = () => desktop.get().hostName;
+
+const levelOptions = levelFilters.map(({ id, label }) => ({ value: id, label }));
 
 export function LogsPage() {
   const model = useDiriModel(logFields);
@@ -69,19 +71,7 @@ export function LogsPage() {
       </PageHeader>
 
       <div className="logs-tools">
-        <div className="seg" role="group" aria-label="Level" onKeyDown={chooseByArrows}>
-          {levelFilters.map(({ id, label }) => (
-            <button
-              key={id}
-              type="button"
-              aria-pressed={level === id}
-              tabIndex={choiceTab(level === id)}
-              onClick={() => setLevel(id)}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
+        <Segmented label="Level" value={level} options={levelOptions} onChange={setLevel} />
         <label className="input input-sm logs-filter">
           <SearchIcon size={14} />
           <input

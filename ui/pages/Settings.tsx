@@ -6,9 +6,9 @@ import { hoursChoices, plainDecimal } from '../core/policy';
 import { machine, sample, type NetworkId, type Reach } from '../core/sample';
 import { setNetwork, updatePolicy, updatePrefs } from '../core/store';
 import { flag } from '../components/attrs';
-import { choiceTab, chooseByArrows } from '../components/roving';
 import { PageHeader, StatusSquare } from '../components/primitives';
 import { PolicyListing } from '../components/PolicyListing';
+import { Segmented } from '../components/Segmented';
 import { ToggleRow } from '../components/ToggleRow';
 import { draftMatches, readMinPay } from './settings-rules';
 
@@ -80,34 +80,6 @@ export function SliderRow({
         style={{ '--fill': `${Math.max(0, Math.min(100, fill))}%` } as CSSProperties}
         onChange={(event) => onChange(Number(event.currentTarget.value))}
       />
-    </div>
-  );
-}
-
-function Seg<T extends string>({
-  label,
-  value,
-  options,
-  onChange,
-}: {
-  label: string;
-  value: T;
-  options: readonly { value: T; label: string }[];
-  onChange: (value: T) => void;
-}) {
-  return (
-    <div className="seg" role="group" aria-label={label} onKeyDown={chooseByArrows}>
-      {options.map((option) => (
-        <button
-          key={option.value}
-          type="button"
-          aria-pressed={option.value === value}
-          tabIndex={choiceTab(option.value === value)}
-          onClick={() => onChange(option.value)}
-        >
-          {option.label}
-        </button>
-      ))}
     </div>
   );
 }
@@ -278,7 +250,12 @@ export function SettingsPage() {
             'hours',
             'Hours',
             "Always on, or only while you're asleep or away.",
-            <Seg label="Hours" value={policy.hours} options={hoursChoices} onChange={(hours) => setPolicy({ hours })} />,
+            <Segmented
+              label="Hours"
+              value={policy.hours}
+              options={hoursChoices}
+              onChange={(hours) => setPolicy({ hours })}
+            />,
           )}
           {row(
             'min_pay',
@@ -318,7 +295,7 @@ export function SettingsPage() {
             'net',
             'ZU network',
             'Switching restarts the node. Each network has its own ledger.',
-            <Seg label="ZU network" value={model.network} options={networkOptions} onChange={setNetwork} />,
+            <Segmented label="ZU network" value={model.network} options={networkOptions} onChange={setNetwork} />,
           )}
           {row(
             'app',
@@ -366,7 +343,7 @@ export function SettingsPage() {
                 text="Update automatically"
                 hint="installs between jobs, never mid-second"
               />
-              <Seg
+              <Segmented
                 label="Update channel"
                 value={prefs.channel}
                 options={channelOptions}
@@ -379,7 +356,7 @@ export function SettingsPage() {
             'Logs',
             'Logs stay on this computer.',
             <>
-              <Seg
+              <Segmented
                 label="Log level"
                 value={prefs.logLevel}
                 options={logLevelOptions}

@@ -4,11 +4,11 @@
 import type { ReactNode } from 'react';
 import { expandToPage } from '../core/bridge';
 import { useDiriModel, useLive, useNow, usePhase } from '../core/hooks';
-import { isDiriOn, type Phase } from '../core/model';
+import type { Phase } from '../core/model';
 import { phaseStatus } from '../core/status';
-import { toggleDiri } from '../core/store';
 import { flag } from '../components/attrs';
 import { CheckIcon } from '../components/icons';
+import { NodeSwitch } from '../components/NodeSwitch';
 import { Beams, CaptionRow, Live, PhaseTag, WorkWave } from '../components/primitives';
 import { hasRemedies, Remedies } from '../components/Remedies';
 import { nodeFacts } from '../core/node-view';
@@ -29,21 +29,10 @@ export function Glow() {
 
 export function StateLine() {
   const phase = usePhase();
-  const status = phaseStatus[phase];
-  const on = isDiriOn(phase);
   return (
     <div className="cx-state">
       <PhaseTag phase={phase} word="short" live />
-      <button
-        type="button"
-        className="switch"
-        data-size="lg"
-        role="switch"
-        aria-checked={on}
-        aria-label={on ? 'Turn node off' : 'Turn node on'}
-        data-busy={flag(status.busy)}
-        onClick={toggleDiri}
-      />
+      <NodeSwitch phase={phase} large />
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { collapseToTray, openUrl } from '../core/bridge';
+import { openUrl } from '../core/bridge';
 import { hostWords } from '../core/host';
 import { useDiriModel } from '../core/hooks';
 import { walletAppHost, walletAppUrl } from '../core/links';
@@ -9,12 +9,13 @@ import { networkOf, type DiriModel } from '../core/model';
 import { hoursChoices } from '../core/policy';
 import { navigate } from '../core/routes';
 import { flag } from '../components/attrs';
-import { choiceTab, chooseByArrows } from '../components/roving';
 import { ChevronIcon } from '../components/ChevronIcon';
 import { CheckIcon, ExternalIcon, LockIcon, PhoneIcon, WalletIcon } from '../components/icons';
 import { IsoMachine, LogoMark, PairingCode, StatusSquare, Tag } from '../components/primitives';
 import { PolicyListing } from '../components/PolicyListing';
+import { Segmented } from '../components/Segmented';
 import { ToggleRow } from '../components/ToggleRow';
+import { SampleBadge, WindowBar } from '../components/WindowBar';
 import {
   openingPaired,
   openingStep,
@@ -34,16 +35,7 @@ const networkMeta: Record<string, string> = {
 
 function Header({ current, onStep }: { current: number; onStep: (index: number) => void }) {
   return (
-    <header className="xw-bar fr-bar">
-      <div className="xw-lights" role="group" aria-label="Window controls">
-        <button type="button" className="light light-close" title="Close" onClick={collapseToTray} />
-        <button type="button" className="light light-min" title="Minimise" />
-        <button type="button" className="light light-max" title="Zoom" />
-      </div>
-      <div className="xw-brand">
-        <LogoMark size={20} />
-        <span className="xw-brand-text">Diri</span>
-      </div>
+    <WindowBar className="fr-bar" closeTitle="Close">
       <ol className="fr-steps" aria-label="Setup steps">
         {steps.map((step, i) => {
           const state = stepState(i, current);
@@ -63,10 +55,8 @@ function Header({ current, onStep }: { current: number; onStep: (index: number) 
           );
         })}
       </ol>
-      <span className="xw-sample fr-sample" title="Every figure in this app is illustrative: it runs no node">
-        Sample
-      </span>
-    </header>
+      <SampleBadge className="fr-sample" />
+    </WindowBar>
   );
 }
 
@@ -229,19 +219,12 @@ function StepText({ step, model }: { step: StepId; model: DiriModel }) {
             </p>
             <div className="fr-hours">
               <span className="caption">Hours</span>
-              <div className="seg" role="group" aria-label="Hours" onKeyDown={chooseByArrows}>
-                {hoursChoices.map((choice) => (
-                  <button
-                    key={choice.value}
-                    type="button"
-                    aria-pressed={model.policy.hours === choice.value}
-                    tabIndex={choiceTab(model.policy.hours === choice.value)}
-                    onClick={() => updatePolicy({ hours: choice.value })}
-                  >
-                    {choice.label}
-                  </button>
-                ))}
-              </div>
+              <Segmented
+                label="Hours"
+                value={model.policy.hours}
+                options={hoursChoices}
+                onChange={(hours) => updatePolicy({ hours })}
+              />
               <span className="caption fr-mac">
                 {hostWords().machine}
                 {`: ${machine.cores} cores · ${machine.memory} GB · ${machine.diskFree} GB free`}
