@@ -75,7 +75,7 @@ describe('in the shell', () => {
     bridge.fitPopover(400);
     bridge.openUrl('https://elsewhere.example');
     bridge.emitEvent('e', null);
-    bridge.listenEvent('e', () => {});
+    bridge.listenEvent('e', () => {})();
     bridge.expandToPage('logs');
     const throwing = host('shell');
     throwing.value.shell!.invoke = () => {
@@ -85,6 +85,71 @@ describe('in the shell', () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     process.off('unhandledRejection', unhandled);
     expect(unhandled).not.toHaveBeenCalled();
+  });
+});
+
+describe('hearing shell events', () => {
+  /** A shell that keeps its registrations and answers `listen` when the test says. */
+  function heldShell() {
+    const shell = fakeShell();
+    const handlers = new Map<number, (payload: unknown) => void>();
+    const answers: (() => void)[] = [];
+    let next = 7;
+    shell.listen = (event, handler) => {
+      const id = next++;
+      handlers.set(id, handler);
+      shell.calls.push(['listen', event]);
+      return new Promise((resolve) => answers.push(() => resolve(id)));
+    };
+    const deliver = (payload: unknown) => [...handlers.values()].forEach((handler) => handler(payload));
+    const answer = async () => {
+      answers.splice(0).forEach((resolve) => resolve());
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    };
+    return { shell, deliver, answer };
+  }
+
+  test('ending a registration stops its handler and ends it with the shell', async () => {
+    const { shell, deliver, answer } = heldShell();
+    const bridge = createBridge(host('shell', shell).value);
+    const heard: unknown[] = [];
+    const stop = bridge.listenEvent('zu-node:visibility', (payload) => heard.push(payload));
+    await answer();
+    deliver(true);
+    stop();
+    deliver(false);
+    stop();
+    await answer();
+    expect(heard).toEqual([true]);
+    expect(shell.calls).toEqual([
+      ['listen', 'zu-node:visibility'],
+      ['unlisten', 'zu-node:visibility', 7],
+    ]);
+  });
+
+  test('one ended before the shell names it hears nothing, and is ended once named', async () => {
+    const { shell, deliver, answer } = heldShell();
+    const bridge = createBridge(host('shell', shell).value);
+    const handler = vi.fn();
+    const stop = bridge.listenEvent('zu-node:navigate', handler);
+    stop();
+    deliver('logs');
+    expect(shell.calls).toEqual([['listen', 'zu-node:navigate']]);
+    await answer();
+    expect(shell.calls).toEqual([
+      ['listen', 'zu-node:navigate'],
+      ['unlisten', 'zu-node:navigate', 7],
+    ]);
+    expect(handler).not.toHaveBeenCalled();
+  });
+
+  test('outside the shell there is nothing to hear, and ending it does nothing', () => {
+    for (const setting of ['frame', 'browser'] as const) {
+      const { value, log } = host(setting);
+      const stop = createBridge(value).listenEvent('zu-node:navigate', () => {});
+      expect(() => stop()).not.toThrow();
+      expect(log).toEqual([]);
+    }
   });
 });
 

@@ -1,6 +1,14 @@
 import { act, render, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { useCopy, useDiriModel, useNow, usePageShown, usePhase, usePopoverFit } from '../../ui/core/hooks';
+import {
+  useCopy,
+  useDiriModel,
+  useNow,
+  usePageShown,
+  usePhase,
+  usePopoverFit,
+  useShellEvent,
+} from '../../ui/core/hooks';
 import { createDiriStore } from '../../ui/core/store';
 
 const newStore = () =>
@@ -201,4 +209,27 @@ test('the popover reports its height rounded up, and stops observing when it goe
   expect(observers[0]!.disconnected).toBe(true);
   rect.mockRestore();
   vi.unstubAllGlobals();
+});
+
+test('a shell event is heard by the latest handler while the view is there, and no longer', () => {
+  const handlers = new Set<(payload: unknown) => void>();
+  const listen = vi.fn((_: string, handler: (payload: unknown) => void) => {
+    handlers.add(handler);
+    return () => void handlers.delete(handler);
+  });
+  const deliver = (payload: unknown) => [...handlers].forEach((handler) => handler(payload));
+  const heard: string[] = [];
+  const { rerender, unmount } = renderHook(
+    ({ tag }) => useShellEvent('zu-node:navigate', (payload) => heard.push(`${tag}:${String(payload)}`), listen),
+    { initialProps: { tag: 'first' } },
+  );
+  deliver('logs');
+  rerender({ tag: 'second' });
+  deliver('jobs');
+  // a new handler takes over without a new registration
+  expect(listen).toHaveBeenCalledTimes(1);
+  unmount();
+  deliver('settings');
+  expect(heard).toEqual(['first:logs', 'second:jobs']);
+  expect(handlers.size).toBe(0);
 });

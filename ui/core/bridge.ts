@@ -52,7 +52,8 @@ export interface Bridge {
   fitPopover(height: number): void;
   setTrayLabel(label: string): void;
   emitEvent(event: string, payload: unknown): void;
-  listenEvent(event: string, handler: (payload: unknown) => void): void;
+  /** Hears every later delivery of a shell event; answers the function that ends it. */
+  listenEvent(event: string, handler: (payload: unknown) => void): () => void;
 }
 
 /** Runs a call into the shell, dropping both a throw and a rejection. */
@@ -128,9 +129,28 @@ export function createBridge(host: BridgeHost): Bridge {
       if (setting === 'shell') swallow(() => shell!.emit(event, payload));
     },
 
-    // Registrations last as long as the page, so the id that would end one is dropped.
+    // The shell names a registration only when it answers: one ended before that hears
+    // nothing meanwhile, and is ended with the shell as soon as its id comes.
     listenEvent(event, handler) {
-      if (setting === 'shell') swallow(() => shell!.listen(event, handler));
+      if (setting !== 'shell') return () => {};
+      let ended = false;
+      let id: number | undefined;
+      const end = (given: number) => swallow(() => shell!.unlisten(event, given));
+      swallow(() =>
+        shell!
+          .listen(event, (payload) => {
+            if (!ended) handler(payload);
+          })
+          .then((given) => {
+            id = given;
+            if (ended) end(given);
+          }),
+      );
+      return () => {
+        if (ended) return;
+        ended = true;
+        if (id !== undefined) end(id);
+      };
     },
   };
 }

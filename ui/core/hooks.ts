@@ -1,6 +1,7 @@
-// The thin React layer over the core: the node model, a clock, the popover's height and the clipboard.
+// The thin React layer over the core: the node model, a clock, the shell's events, the popover's
+// height and the clipboard.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
-import { fitPopover as pageFit } from './bridge';
+import { fitPopover as pageFit, listenEvent } from './bridge';
 import { samePlain, type DiriModel, type Phase } from './model';
 import { nodeView, type NodeView } from './node-view';
 import { diriStore, type DiriStore } from './store';
@@ -150,6 +151,22 @@ export function useLive(period: number): Live {
   const model = useDiriModel();
   const now = useNow(period);
   return { model, now, view: nodeView(model, now) };
+}
+
+/**
+ * Hears a shell event for as long as the view is there: the view's latest `handler` gets
+ * every delivery, and the registration ends with the view.
+ */
+export function useShellEvent(
+  event: string,
+  handler: (payload: unknown) => void,
+  listen: (event: string, handler: (payload: unknown) => void) => () => void = listenEvent,
+): void {
+  const latest = useRef(handler);
+  useLayoutEffect(() => {
+    latest.current = handler;
+  });
+  useEffect(() => listen(event, (payload) => latest.current(payload)), [event, listen]);
 }
 
 /**

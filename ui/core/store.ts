@@ -3,7 +3,7 @@
 // broadcasts it to the other window, and runs the
 // start sequence. Records are replaced, never changed, so views compare by identity;
 // a change that leaves the record as it was replaces nothing.
-import { bridge as pageBridge, type Bridge, type ShellHost } from './bridge';
+import { bridge as pageBridge, type ShellHost } from './bridge';
 import { desktop } from './desktop';
 import {
   completeModel,
@@ -36,9 +36,16 @@ export interface KeyValueStore {
   setItem(key: string, value: string): void;
 }
 
+/** What the store uses of the shell's event channel; its registrations last as long as the page. */
+export interface EventChannel {
+  readonly inShell: boolean;
+  emitEvent(event: string, payload: unknown): void;
+  listenEvent(event: string, handler: (payload: unknown) => void): void;
+}
+
 export interface StoreEnv {
   storage: KeyValueStore | null;
-  bridge: Pick<Bridge, 'inShell' | 'emitEvent' | 'listenEvent'>;
+  bridge: EventChannel;
   /** the page's query string, read once */
   search: string;
   /** registers for the browser's storage event */

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
-import { collapseToTray, listenEvent, quitApp } from '../core/bridge';
+import { collapseToTray, quitApp } from '../core/bridge';
 import { shortcutOf } from '../core/host';
-import { usePhase } from '../core/hooks';
+import { usePhase, useShellEvent } from '../core/hooks';
 import { AgentsPage } from '../pages/Agents';
 import { JobsPage } from '../pages/Jobs';
 import { LogsPage } from '../pages/Logs';
@@ -16,16 +16,6 @@ import { navigate, readRoute } from '../core/routes';
 import { StatusBanner } from './StatusBanner';
 import { TopBar } from './TopBar';
 
-// The shell's navigate event is heard for the whole life of the page.
-let navigationHeard = false;
-function hearNavigation(): void {
-  if (navigationHeard) return;
-  navigationHeard = true;
-  listenEvent('zu-node:navigate', (page) => {
-    if (typeof page === 'string' && page) navigate(page);
-  });
-}
-
 // The window's shortcuts, as the top bar's titles show them; the Explorer binds its own search key.
 const mainShortcuts = {
   w: collapseToTray,
@@ -36,13 +26,18 @@ const mainKeys = Object.keys(mainShortcuts) as (keyof typeof mainShortcuts)[];
 
 const asksForSend = () => new URLSearchParams(window.location.search).get('modal') === 'send';
 
+/** The shell's word to show a page, from its menu or a notification. */
+function onNavigate(page: unknown): void {
+  if (typeof page === 'string' && page) navigate(page);
+}
+
 export function MainWindow() {
   const phase = usePhase();
   const [route, setRoute] = useState(readRoute);
   const [sendOpen, setSendOpen] = useState(asksForSend);
+  useShellEvent('zu-node:navigate', onNavigate);
 
   useEffect(() => {
-    hearNavigation();
     const onHash = () => setRoute(readRoute());
     const onSend = () => setSendOpen(true);
     const onKey = (event: KeyboardEvent) => {

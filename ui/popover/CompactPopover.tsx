@@ -3,14 +3,13 @@
 import { useEffect } from 'react';
 import { expandToPage, hidePopover, quitApp } from '../core/bridge';
 import { shortcutOf } from '../core/host';
-import { usePopoverFit, useDiriModel } from '../core/hooks';
+import { usePopoverFit, useDiriModel, useShellEvent } from '../core/hooks';
 import { networkOf, type DiriModel } from '../core/model';
 import { Activity, Glow, Headline, StateLine } from './Activity';
 import { FirstRunCard } from './FirstRun';
 import { CompactHeader } from './Header';
 import { Figures, McpRow, PayoutRow } from './Lower';
 import { NoticeLine } from './Notice';
-import { onPopoverShown } from './state';
 
 const phaseAndNet = (model: DiriModel) => ({ phase: model.phase, net: networkOf(model.network).short });
 const isFirstRun = (model: DiriModel) => model.phase === 'firstrun';
@@ -66,7 +65,9 @@ export function CompactPopover() {
     return () => window.removeEventListener('keydown', onPopoverKey);
   }, []);
   // shown, the popover takes the keyboard: the next Tab lands on its first control
-  useEffect(() => onPopoverShown(() => fit.current?.focus()), [fit]);
+  useShellEvent('zu-node:visibility', (shown) => {
+    if (shown === true) fit.current?.focus();
+  });
   return (
     <div className="cx-fit" ref={fit} tabIndex={-1}>
       {firstRun ? <FirstRunCard /> : <StatusView />}

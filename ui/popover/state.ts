@@ -1,7 +1,6 @@
 // What the popover keeps for the whole document: the figures page shown and the instant
 // the activity ticker counts from. Neither is stored nor shared with the other window.
 import { useEffect, useSyncExternalStore } from 'react';
-import { listenEvent } from '../core/bridge';
 import type { Sent } from '../core/model';
 import { figurePages, justSentMs } from './derive';
 
@@ -22,21 +21,6 @@ export function setFiguresPage(index: number): void {
   if (!Number.isFinite(next) || next === figuresPage) return;
   figuresPage = next;
   for (const listener of [...pageListeners]) listener();
-}
-
-const shownListeners = new Set<() => void>();
-let hearingShown = false;
-
-/** Calls `listener` each time the shell puts the popover's window on the screen; answers the unsubscription. */
-export function onPopoverShown(listener: () => void): () => void {
-  if (!hearingShown) {
-    hearingShown = true;
-    listenEvent('zu-node:visibility', (shown) => {
-      if (shown === true) for (const each of [...shownListeners]) each();
-    });
-  }
-  shownListeners.add(listener);
-  return () => void shownListeners.delete(listener);
 }
 
 export function subscribeFiguresPage(listener: () => void): () => void {
