@@ -3,7 +3,9 @@
 // and the bus. Everything started here is stopped here, by process group, and every wait is
 // a bounded poll.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import { after, before } from 'node:test';
@@ -55,6 +57,39 @@ export async function unprivilegedUser() {
   if (process.getuid() !== 0) return undefined;
   const id = async (flag) => Number((await run('id', [flag, 'nobody'])).trim());
   return { uid: await id('-u'), gid: await id('-g') };
+}
+
+/** Copies of built binaries for another user, in a folder of this process's own; see binaryFor. */
+let staged = null;
+
+/**
+ * The path of a built binary as `user` can start it: the binary itself, or, where a folder
+ * above it is closed to them (a clone in a 0700 folder, as root's home is), a copy in a
+ * folder anyone may enter, removed when this process exits.
+ */
+export function binaryFor(user, name) {
+  const path = binary(name);
+  if (!user || spawnSync('test', ['-x', path], { uid: user.uid, gid: user.gid }).status === 0) return path;
+  if (!staged) {
+    const folder = mkdtempSync(join(tmpdir(), 'zu-bin-'));
+    chmodSync(folder, 0o755);
+    process.on('exit', () => rmSync(folder, { recursive: true, force: true }));
+    staged = folder;
+  }
+  const copy = join(staged, name);
+  if (!existsSync(copy)) {
+    copyFileSync(path, copy);
+    chmodSync(copy, 0o755);
+  }
+  if (spawnSync('test', ['-x', copy], { uid: user.uid, gid: user.gid }).status !== 0) {
+    throw new Error(`${path} cannot be run as uid ${user.uid}, nor a copy of it in ${staged}`);
+  }
+  return copy;
+}
+
+/** Starts a built binary in the session, as the session's user can reach it (binaryFor). */
+export function launch(session, name, args = [], options) {
+  return startInSession(session, binaryFor(session.user, name), args, options);
 }
 
 // GTK's own XEmbed tray icon (GtkStatusIcon) trips this assertion once at start in tint2's

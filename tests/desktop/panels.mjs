@@ -360,6 +360,9 @@ class X11Screen extends Screen {
   async icon(app, panel) {
     const [embedded, item] = [await embeddedIcon(this.desktop, app), await this.drawnItem(app, panel)];
     if (embedded && itemOf(await this.items(), app)) throw fatal('two icons: an XEmbed icon and a notifier item');
+    // an icon is in the panel once the panel has put it there: mapped on the way, it may
+    // stand anywhere for a moment
+    if (embedded && !(panel && contains(panel, ...centre(embedded)))) return null;
     return embedded ? { ...embedded, protocol: 'XEmbed' } : item;
   }
 }

@@ -133,14 +133,18 @@ for (const host of hosts) {
   for (const edge of host.edges ?? ['bottom', 'top']) {
     test(`${host.name}, panel at the ${edge}: icon, popover, click-away, toggle and menu`, async (t) => {
       const { screen: on, panel } = await host.open(desktop, edge);
-      const state = { app: null, icon: null, panelUp: false };
+      // endReported: a case has failed on the app having ended by itself
+      const state = { app: null, icon: null, panelUp: false, endReported: false };
       t.after(async () => {
         await state.app?.stop();
         await on.close();
       });
       const name = `panels-${host.name}-${edge}`;
 
-      const startApp = () => (state.app = on.launch(['--hidden']));
+      const startApp = () => {
+        state.endReported = false;
+        return (state.app = on.launch(['--hidden']));
+      };
       const startPanel = async () => {
         await panel.start();
         state.panelUp = true;
@@ -178,9 +182,17 @@ for (const host of hosts) {
         }
         return Date.now() - since;
       };
-      /** For a case that needs the icon: after a case before it failed, the app starts again after the panel. */
+      /**
+       * For a case that needs the icon: after a case before it failed, the app starts again
+       * after the panel. An app that ended by itself fails the first case that finds it so,
+       * whatever ended it; only then does a new one start for the cases after it.
+       */
       const ensureIcon = async () => {
         if (!state.panelUp) await startPanel();
+        if (state.app && !state.app.running && !state.endReported) {
+          state.endReported = true;
+          throw new Error(`the app ended before this case: ${JSON.stringify(state.app.exit)}\n${state.app.stderr.slice(-3000)}`);
+        }
         if (state.app?.running) {
           const rect = await on.panel();
           const icon = rect && (await on.icon(state.app, rect).catch(() => null));
@@ -205,11 +217,15 @@ for (const host of hosts) {
         // the first show after a start paints the whole page, which takes seconds on a busy machine
         return steady(popoverShown, { timeout: 10_000, interval: 150, message });
       };
+      // an app that ended shows no popover either: that fails the wait, it is no hiding
       const waitHidden = (why) =>
         poll(async () => !(await popoverShown()), {
           timeout: 3000,
           interval: 50,
           message: `the popover to hide ${why}`,
+          whileRunning: state.app,
+        }).finally(() => {
+          if (!state.app.running) state.endReported = true;
         });
 
       await t.test('the icon shows within 5 s when the app started before the panel', async (t) => {

@@ -108,6 +108,11 @@ function quietFor(app, ms) {
   );
 }
 
+// A GLib log line of level warning or worse, from any domain ("Gtk-WARNING **",
+// "GLib-GObject-CRITICAL **") or none ("(zu-rozi:41): WARNING **"): an invalid cast after a
+// use-after-free prints one, and in a build without sanitizers it is all there is to see.
+const glibWarning = /(?:-|\): )(?:WARNING|CRITICAL|ERROR) \*\*/;
+
 /** The app's processes, by name and state: what a start that never ends leaves behind. */
 const processesOf = (app) =>
   [...processTable()]
@@ -155,15 +160,15 @@ async function quitOnce(t, session, { way, morph: name, at }) {
   const span = frames.at(-1) - frames[0];
   t.diagnostic(`quit ${Math.round(quitAt - begun)} ms into the ${name}; its frames ran for ${Math.round(span)} ms`);
   assert.deepEqual(exit, { code: 0, signal: null }, `the app ends with status 0\n${app.stderr}`);
-  const faults = stderrLines(app).filter((line) => /-CRITICAL \*\*|Sanitizer|runtime error:/.test(line));
-  assert.deepEqual(faults, [], `no critical warning or sanitizer report on stderr\n${app.stderr}`);
+  const faults = stderrLines(app).filter((line) => glibWarning.test(line) || /Sanitizer|runtime error:/.test(line));
+  assert.deepEqual(faults, [], `no warning, critical or sanitizer report on stderr\n${app.stderr}`);
   assert.deepEqual(await expectExit(second, 10_000, 'the second launch to hand over'), { code: 0, signal: null });
   return span;
 }
 
 for (const c of cases) {
   const { way, morph: name, at } = c;
-  test(`quit by ${way} ${Math.round(at * 100)}% into the ${name}: status 0, nothing critical`, async (t) => {
+  test(`quit by ${way} ${Math.round(at * 100)}% into the ${name}: status 0, no warning`, async (t) => {
     // A loaded machine can hold a key press or a signal back until the morph has ended; such a
     // run still counts for the clean end, and the case runs again until a quit lands inside.
     const tries = 3;
