@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { defaultModel, deriveFigures, nextLocalTime, storageKey, type DiriModel } from '../../ui/core/model';
-import { createDiriStore, shellStorage, type KeyValueStore, type StoreEnv } from '../../ui/core/store';
+import { shellStorage, type KeyValueStore } from '../../ui/core/persistence';
+import { createDiriStore, type StoreEnv } from '../../ui/core/store';
 
 const start = new Date(2026, 11, 16, 9, 0, 0).getTime();
 

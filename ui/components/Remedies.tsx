@@ -4,7 +4,7 @@
 import type { Phase } from '../core/model';
 import type { PageId } from '../core/routes';
 import { phaseStatus } from '../core/status';
-import { shareMoreDisk, startDiri } from '../core/store';
+import { moreDisk, shareMoreDisk, startDiri } from '../core/store';
 import { RestartIcon, TerminalIcon } from './icons';
 
 /** Whether a phase has ways out to offer: every troubled one has. */
@@ -42,7 +42,7 @@ export function Remedies({ phase, open, place }: RemediesProps) {
       );
       const share = (
         <button key="share" type="button" className="btn btn-sm btn-primary" onClick={shareMoreDisk}>
-          Share 300 GB
+          {`Share ${moreDisk} GB`}
         </button>
       );
       return <>{banner ? [settings, share] : [share, settings]}</>;
