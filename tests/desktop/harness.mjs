@@ -29,9 +29,23 @@ export * from '../../tools/session.mjs';
 export const shotsDir = resolve(process.env.ZU_SHOTS_DIR || join(repoRoot, 'build', 'desktop-shots'));
 export const title = 'ZU Rozi';
 
-/** Registers before/after hooks for the calling test file; answers the live desktop. */
+/**
+ * @typedef {import('../../tools/session.mjs').Desktop} Desktop
+ * @typedef {import('../../tools/session.mjs').Session} Session
+ * @typedef {import('../../tools/session.mjs').User} User
+ * @typedef {import('../../tools/session.mjs').RunOptions} RunOptions
+ * @typedef {Error & { code?: number | string, stdout?: string | Buffer }} RunError what run and x reject with
+ * @typedef {{ id: string, name: string | null, x: number, y: number, width: number, height: number, mapState: string | undefined }} WindowInfo
+ * @typedef {{ width: number, height: number, rgb: Buffer }} Image 3 bytes a pixel, row by row
+ * @typedef {[number, number, number]} Rgb
+ */
+
+/**
+ * Registers before/after hooks for the calling test file; answers the live desktop.
+ * @returns {Desktop} filled in once the file's first test runs
+ */
 export function useDesktop() {
-  const holder = {};
+  const holder = /** @type {Desktop} */ ({});
   before(async () => Object.assign(holder, await startDesktop()));
   after(async () => {
     if (holder.started) await stopDesktop(holder);
@@ -42,6 +56,10 @@ export function useDesktop() {
 /**
  * A session for one test, stopped when the test ends (whatever its outcome).
  * `t` is the test's context; `env` and `options` as for startSession.
+ * @param {{ after: (fn: () => unknown) => void }} t
+ * @param {Desktop} desktop
+ * @param {NodeJS.ProcessEnv} [env]
+ * @param {{ user?: User }} [options]
  */
 export async function sessionFor(t, desktop, env = {}, options = {}) {
   const session = await startSession(desktop, env, options);
@@ -52,20 +70,25 @@ export async function sessionFor(t, desktop, env = {}, options = {}) {
 /**
  * Who runs what must not get past file permissions: nobody when this process runs as root
  * (root reads and writes whatever the modes say), else this process's own user (undefined).
+ * @returns {Promise<User | undefined>}
  */
 export async function unprivilegedUser() {
-  if (process.getuid() !== 0) return undefined;
+  if (process.getuid?.() !== 0) return undefined;
+  /** @param {string} flag */
   const id = async (flag) => Number((await run('id', [flag, 'nobody'])).trim());
   return { uid: await id('-u'), gid: await id('-g') };
 }
 
 /** Copies of built binaries for another user, in a folder of this process's own; see binaryFor. */
+/** @type {string | null} */
 let staged = null;
 
 /**
  * The path of a built binary as `user` can start it: the binary itself, or, where a folder
  * above it is closed to them (a clone in a 0700 folder, as root's home is), a copy in a
  * folder anyone may enter, removed when this process exits.
+ * @param {User | undefined} user
+ * @param {string} name
  */
 export function binaryFor(user, name) {
   const path = binary(name);
@@ -87,7 +110,15 @@ export function binaryFor(user, name) {
   return copy;
 }
 
-/** Starts a built binary in the session, as the session's user can reach it (binaryFor). */
+/**
+ * Starts a built binary in the session, as the session's user can reach it (binaryFor).
+ * @template {GroupProcess} [P=GroupProcess]
+ * @param {Session} session
+ * @param {string} name
+ * @param {readonly string[]} [args]
+ * @param {Parameters<typeof startInSession<P>>[3]} [options]
+ * @returns {P}
+ */
 export function launch(session, name, args = [], options) {
   return startInSession(session, binaryFor(session.user, name), args, options);
 }
@@ -100,6 +131,7 @@ const statusIconCritical =
 /**
  * The lines a process wrote on stderr, without blank ones and without GTK's status icon
  * critical once: a second one would come from elsewhere (the app's own windows) and stays.
+ * @param {{ stderr: string }} child
  */
 export function stderrLines(child) {
   let excused = false;
@@ -110,7 +142,12 @@ export function stderrLines(child) {
   });
 }
 
-/** Runs a binary with nothing but a clean environment (no display, no bus) and waits for it. */
+/**
+ * Runs a binary with nothing but a clean environment (no display, no bus) and waits for it.
+ * @param {string} name
+ * @param {readonly string[]} args
+ * @param {{ timeout?: number }} [options]
+ */
 export async function runDetached(name, args, { timeout = 10_000 } = {}) {
   const child = new GroupProcess(binary(name), args, { env: cleanEnv({}) });
   const exit = await child.waitExit(timeout);
@@ -118,7 +155,12 @@ export async function runDetached(name, args, { timeout = 10_000 } = {}) {
   return { exit, stdout: child.stdout, stderr: child.stderr };
 }
 
-/** Answers the exit of a process within `timeout` ms, or fails saying what was expected. */
+/**
+ * Answers the exit of a process within `timeout` ms, or fails saying what was expected.
+ * @param {GroupProcess} app
+ * @param {number} timeout
+ * @param {string} expected
+ */
 export async function expectExit(app, timeout, expected) {
   const exit = await app.waitExit(timeout);
   assert.ok(exit, `${expected}: the process was still running after ${timeout} ms\nstderr: ${app.stderr}`);
@@ -127,10 +169,16 @@ export async function expectExit(app, timeout, expected) {
 
 // ---- windows ----
 
-/** Geometry and state of one X window, from xwininfo. */
+/**
+ * Geometry and state of one X window, from xwininfo.
+ * @param {Desktop} desktop
+ * @param {string | number} id
+ * @returns {Promise<WindowInfo>}
+ */
 export async function windowInfo(desktop, id) {
   const text = await x(desktop, 'xwininfo', ['-id', String(id)]);
-  const number = (label) => Number(text.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
+  /** @param {string} label */
+  const number = (label) => Number(/** @type {RegExpMatchArray} */ (text.match(new RegExp(`${label}:\\s+(-?\\d+)`)))[1]);
   return {
     id: String(id),
     name: text.match(/^xwininfo: Window id: \S+ (?:"(.*)"|\(has no name\))/m)?.[1] ?? null,
@@ -138,11 +186,15 @@ export async function windowInfo(desktop, id) {
     y: number('Absolute upper-left Y'),
     width: number('Width'),
     height: number('Height'),
-    mapState: text.match(/Map State: (\w+)/)[1],
+    mapState: /** @type {RegExpMatchArray} */ (text.match(/Map State: (\w+)/))[1],
   };
 }
 
-/** Every top-level window of a process that carries the app's title, mapped or not. */
+/**
+ * Every top-level window of a process that carries the app's title, mapped or not.
+ * @param {Desktop} desktop
+ * @param {number | undefined} pid
+ */
 export async function appWindows(desktop, pid) {
   let ids;
   try {
@@ -151,7 +203,8 @@ export async function appWindows(desktop, pid) {
       .filter(Boolean);
   } catch (error) {
     // xdotool answers 1 when nothing matches
-    if (error.code === 1 && !error.stdout) return [];
+    const failed = /** @type {RunError} */ (error);
+    if (failed.code === 1 && !failed.stdout) return [];
     throw error;
   }
   const windows = [];
@@ -165,18 +218,26 @@ export async function appWindows(desktop, pid) {
   return windows;
 }
 
-/** The app's windows that are on screen (mapped, with mapped ancestors). */
+/**
+ * The app's windows that are on screen (mapped, with mapped ancestors).
+ * @param {Desktop} desktop
+ * @param {number | undefined} pid
+ */
 export async function viewable(desktop, pid) {
   return (await appWindows(desktop, pid)).filter((w) => w.mapState === 'IsViewable');
 }
 
+/** @type {Map<string, 'main' | 'popover' | 'icon'>} */
 const roles = new Map();
 
 /**
  * The app's windows by what they are, each the windowInfo of the last one found or null:
  * the tray icon (class zu-node), the popover (undecorated) and the main window.
+ * @param {Desktop} desktop
+ * @param {GroupProcess} app
  */
 export async function windowsOf(desktop, app) {
+  /** @type {Record<'main' | 'popover' | 'icon', WindowInfo | null>} */
   const found = { main: null, popover: null, icon: null };
   for (const window of await appWindows(desktop, app.pid)) {
     // X reuses a gone client's window ids: the display and the process are part of the key
@@ -194,7 +255,13 @@ export async function windowsOf(desktop, app) {
   return found;
 }
 
-/** Polls until the process shows exactly `count` viewable windows and answers them. */
+/**
+ * Polls until the process shows exactly `count` viewable windows and answers them.
+ * @param {Desktop} desktop
+ * @param {GroupProcess} app
+ * @param {number} count
+ * @param {string} [message]
+ */
 export function waitViewable(desktop, app, count, message) {
   return poll(
     async () => {
@@ -210,6 +277,8 @@ export function waitViewable(desktop, app, count, message) {
  * Waits for the app's tray icon: with no StatusNotifier watcher on the bus (there is none
  * on the private bus) it is an XEmbed icon, a window of class "zu-node" waiting for a tray
  * to embed it. The icon is made at the end of setup, after both app windows.
+ * @param {Desktop} desktop
+ * @param {GroupProcess} app
  */
 export function waitForTrayIcon(desktop, app) {
   return poll(
@@ -231,10 +300,17 @@ export function waitForTrayIcon(desktop, app) {
   );
 }
 
-/** Named X properties of a window, as raw xprop lines keyed by name. */
+/**
+ * Named X properties of a window, as raw xprop lines keyed by name.
+ * @template {string} N
+ * @param {Desktop} desktop
+ * @param {string | number} id
+ * @param {readonly N[]} names
+ * @returns {Promise<Record<N, string | null>>}
+ */
 export async function properties(desktop, id, names) {
   const text = await x(desktop, 'xprop', ['-id', String(id), ...names]);
-  const found = {};
+  const found = /** @type {Record<N, string | null>} */ ({});
   for (const name of names) {
     const line = text.split('\n').find((l) => l.startsWith(`${name}(`) || l.startsWith(`${name}:`));
     found[name] = line && !/not found\.$/.test(line) ? line.slice(line.indexOf('=') + 1).trim() : null;
@@ -242,7 +318,11 @@ export async function properties(desktop, id, names) {
   return found;
 }
 
-/** Left, right, top and bottom decoration widths the window manager put around a window. */
+/**
+ * Left, right, top and bottom decoration widths the window manager put around a window.
+ * @param {Desktop} desktop
+ * @param {string | number} id
+ */
 export async function frameExtents(desktop, id) {
   const { _NET_FRAME_EXTENTS: value } = await properties(desktop, id, ['_NET_FRAME_EXTENTS']);
   assert.ok(value, `window ${id} has no _NET_FRAME_EXTENTS`);
@@ -250,14 +330,23 @@ export async function frameExtents(desktop, id) {
   return { left, right, top, bottom };
 }
 
-/** Asks the window manager to close a window, as its close button would. */
+/**
+ * Asks the window manager to close a window, as its close button would.
+ * @param {Desktop} desktop
+ * @param {string | number} id
+ */
 export function requestClose(desktop, id) {
   return x(desktop, 'wmctrl', ['-i', '-c', String(id)]);
 }
 
 // ---- screenshots ----
 
-/** The pixels of a window as it is on screen: { width, height, rgb } with 3 bytes a pixel. */
+/**
+ * The pixels of a window as it is on screen: { width, height, rgb } with 3 bytes a pixel.
+ * @param {Desktop} desktop
+ * @param {string | number} id
+ * @returns {Promise<Image>}
+ */
 export async function capture(desktop, id) {
   const { width, height } = await windowInfo(desktop, id);
   const rgb = await x(desktop, 'import', ['-window', String(id), '-depth', '8', 'rgb:-'], { encoding: 'buffer' });
@@ -265,19 +354,36 @@ export async function capture(desktop, id) {
   return { width, height, rgb };
 }
 
+/**
+ * @param {Image} image
+ * @param {number} px
+ * @param {number} py
+ * @returns {Rgb}
+ */
 export const pixel = (image, px, py) => {
   const i = (py * image.width + px) * 3;
-  return [image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]];
+  return /** @type {Rgb} */ ([image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]]);
 };
 
+/** @param {Image} image */
 export function distinctColours(image) {
   const seen = new Set();
   const { rgb } = image;
-  for (let i = 0; i < rgb.length; i += 3) seen.add((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
+  for (let i = 0; i < rgb.length; i += 3)
+    seen.add((/** @type {number} */ (rgb[i]) << 16) | (/** @type {number} */ (rgb[i + 1]) << 8) | /** @type {number} */ (rgb[i + 2]));
   return seen.size;
 }
 
-/** The pixels within `radius` of (cx, cy) whose colour is within `tolerance` of `rgb` on every channel. */
+/**
+ * The pixels within `radius` of (cx, cy) whose colour is within `tolerance` of `rgb` on every channel.
+ * @param {Image} image
+ * @param {number} cx
+ * @param {number} cy
+ * @param {number} radius
+ * @param {readonly [number, number, number]} rgb
+ * @param {number} [tolerance]
+ * @returns {[number, number][]}
+ */
 export function pixelsNear(image, cx, cy, radius, [r, g, b], tolerance = 24) {
   const hits = [];
   for (let py = Math.max(0, cy - radius); py <= Math.min(image.height - 1, cy + radius); py++) {
@@ -296,12 +402,17 @@ const crcTable = Array.from({ length: 256 }, (_, n) => {
   return c >>> 0;
 });
 
+/** @param {Buffer} bytes */
 function crc32(bytes) {
   let c = 0xffffffff;
-  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+  for (const byte of bytes) c = /** @type {number} */ (crcTable[(c ^ byte) & 0xff]) ^ (c >>> 8);
   return (c ^ 0xffffffff) >>> 0;
 }
 
+/**
+ * @param {string} type
+ * @param {Buffer} data
+ */
 function chunk(type, data) {
   const head = Buffer.alloc(8);
   head.writeUInt32BE(data.length, 0);
@@ -311,7 +422,11 @@ function chunk(type, data) {
   return Buffer.concat([head, data, tail]);
 }
 
-/** Saves a capture as an 8-bit RGB PNG under the screenshots folder; answers its path. */
+/**
+ * Saves a capture as an 8-bit RGB PNG under the screenshots folder; answers its path.
+ * @param {Image} image
+ * @param {string} name
+ */
 export function savePng(image, name) {
   mkdirSync(shotsDir, { recursive: true });
   const header = Buffer.alloc(13);
@@ -335,31 +450,46 @@ export function savePng(image, name) {
   return path;
 }
 
-/** Saves what a window shows, for a failure message; never fails itself. */
+/**
+ * Saves what a window shows, for a failure message; never fails itself.
+ * @param {Desktop} desktop
+ * @param {string | number} id
+ * @param {string} name
+ */
 export async function shotForFailure(desktop, id, name) {
   try {
     return savePng(await capture(desktop, id), name);
   } catch (error) {
-    return `(no screenshot: ${error.message.split('\n')[0]})`;
+    return `(no screenshot: ${/** @type {Error} */ (error).message.split('\n')[0]})`;
   }
 }
 
 /**
  * Captures a window until `check(image)` answers something truthy, and answers that; on
  * time-out it fails with `message` and the last picture saved as `shot` (a file name).
+ * @template T
+ * @param {Desktop} desktop
+ * @param {string | number} id
+ * @param {(image: Image) => T | Promise<T>} check
+ * @param {{ message?: string, shot: string, timeout?: number }} options
  */
 export async function waitForCapture(desktop, id, check, { message, shot, timeout = 15_000 }) {
   try {
     return await poll(async () => check(await capture(desktop, id)), { timeout, interval: 250, message });
   } catch (error) {
-    error.message += `\nscreenshot: ${await shotForFailure(desktop, id, shot)}`;
+    /** @type {Error} */ (error).message += `\nscreenshot: ${await shotForFailure(desktop, id, shot)}`;
     throw error;
   }
 }
 
 // ---- the tray ----
 
-/** Waits until a child has written a line matching `pattern` to its stdout; answers the match. */
+/**
+ * Waits until a child has written a line matching `pattern` to its stdout; answers the match.
+ * @param {GroupProcess} child
+ * @param {RegExp} pattern
+ * @param {{ timeout?: number, message?: string }} [options]
+ */
 export function waitForOutput(child, pattern, { timeout = 10_000, message } = {}) {
   return poll(
     () => {
@@ -372,7 +502,12 @@ export function waitForOutput(child, pattern, { timeout = 10_000, message } = {}
   );
 }
 
-/** Polls until a window is on screen and its frame is the same on two reads in a row; answers it. */
+/**
+ * Polls until a window is on screen and its frame is the same on two reads in a row; answers it.
+ * @param {Desktop} desktop
+ * @param {string | number} id
+ * @param {{ timeout?: number, interval?: number, message?: string }} [options]
+ */
 export function settledWindow(desktop, id, { timeout = 5000, interval = 100, message } = {}) {
   let previous = '';
   return poll(
@@ -387,29 +522,50 @@ export function settledWindow(desktop, id, { timeout = 5000, interval = 100, mes
   );
 }
 
-/** The app's tray icon once a panel has embedded it: viewable, where it stays. */
+/**
+ * The app's tray icon once a panel has embedded it: viewable, where it stays.
+ * @param {Desktop} desktop
+ * @param {GroupProcess} app
+ */
 export async function waitForEmbeddedTrayIcon(desktop, app) {
   const id = await waitForTrayIcon(desktop, app);
   return settledWindow(desktop, id, { timeout: 10_000, message: 'the tray icon to be embedded in the panel' });
 }
 
-/** A click as the pointer makes it: move to (px, py), press and release `button` there. */
+/**
+ * A click as the pointer makes it: move to (px, py), press and release `button` there.
+ * @param {Desktop} desktop
+ * @param {number} px
+ * @param {number} py
+ * @param {number} [button]
+ */
 export function click(desktop, px, py, button = 1) {
   const [at, key] = [[String(px), String(py)], String(button)];
   return x(desktop, 'xdotool', ['mousemove', ...at, 'mousedown', key, 'mouseup', key]);
 }
 
-/** Presses and releases each named key in turn (X key names: Down, Right, Return…). */
+/**
+ * Presses and releases each named key in turn (X key names: Down, Right, Return…).
+ * @param {Desktop} desktop
+ * @param {...string} keys
+ */
 export function pressKeys(desktop, ...keys) {
   return x(desktop, 'xdotool', ['key', ...keys]);
 }
 
-/** The window that has the keyboard focus. */
+/**
+ * The window that has the keyboard focus.
+ * @param {Desktop} desktop
+ */
 export async function focusedWindow(desktop) {
   return (await x(desktop, 'xdotool', ['getwindowfocus'])).trim();
 }
 
-/** The middle of a window, in screen coordinates. */
+/**
+ * The middle of a window, in screen coordinates.
+ * @param {{ x: number, y: number, width: number, height: number }} window
+ * @returns {[number, number]}
+ */
 export const centreOf = (window) => [
   window.x + Math.floor(window.width / 2),
   window.y + Math.floor(window.height / 2),
@@ -418,6 +574,9 @@ export const centreOf = (window) => [
 /**
  * Right-clicks the XEmbed tray icon at `centre` and waits for its menu; the pointer then moves
  * off the menu, so that it selects nothing and keys alone choose.
+ * @param {Desktop} desktop
+ * @param {GroupProcess} app
+ * @param {readonly [number, number]} centre
  */
 export async function openTrayMenu(desktop, app, centre) {
   await click(desktop, ...centre, 3);
@@ -425,7 +584,11 @@ export async function openTrayMenu(desktop, app, centre) {
   await x(desktop, 'xdotool', ['mousemove', '10', '10']);
 }
 
-/** The pop-up menus of a process that are on screen. */
+/**
+ * The pop-up menus of a process that are on screen.
+ * @param {Desktop} desktop
+ * @param {number | undefined} pid
+ */
 export async function popupMenus(desktop, pid) {
   const search = ['search', '--all', '--onlyvisible', '--pid', String(pid), '--classname', '.'];
   // xdotool answers 1 when nothing matches
@@ -448,13 +611,24 @@ export async function popupMenus(desktop, pid) {
 /**
  * Calls a D-Bus method on the session's bus with gdbus; answers gdbus's text form of the
  * reply. Arguments are GVariant text, typed by the object's introspection data.
+ * @param {Session} session
+ * @param {string} dest
+ * @param {string} path
+ * @param {string} method
+ * @param {...(string | number)} args
  */
 export function busCall(session, dest, path, method, ...args) {
   const call = ['call', '--session', '--dest', dest, '--object-path', path, '--method', method, '--', ...args];
   return run('gdbus', call.map(String), { env: session.env, user: session.user });
 }
 
-/** The pixels inside a rectangle whose colour is within `tolerance` of `rgb` on every channel. */
+/**
+ * The pixels inside a rectangle whose colour is within `tolerance` of `rgb` on every channel.
+ * @param {Image} image
+ * @param {{ x: number, y: number, width: number, height: number }} rectangle
+ * @param {readonly [number, number, number]} rgb
+ * @param {number} [tolerance]
+ */
 export function pixelsIn(image, { x: left, y: top, width, height }, rgb, tolerance = 24) {
   const cx = left + Math.floor(width / 2);
   const cy = top + Math.floor(height / 2);
@@ -468,20 +642,28 @@ export function pixelsIn(image, { x: left, y: top, width, height }, rgb, toleran
 
 export const watcherName = 'org.kde.StatusNotifierWatcher';
 
-/** The items a StatusNotifierWatcher on the session's bus has registered, as it names them; [] while there is none. */
+/**
+ * The items a StatusNotifierWatcher on the session's bus has registered, as it names them; [] while there is none.
+ * @param {Session} session
+ * @returns {Promise<string[]>}
+ */
 export async function registeredItems(session) {
   const get = 'org.freedesktop.DBus.Properties.Get';
   try {
     const items = 'RegisteredStatusNotifierItems';
     const reply = await busCall(session, watcherName, '/StatusNotifierWatcher', get, watcherName, items);
-    return [...reply.matchAll(/'([^']+)'/g)].map((m) => m[1]);
+    return [...reply.matchAll(/'([^']+)'/g)].map((m) => /** @type {string} */ (m[1]));
   } catch {
     return [];
   }
 }
 
-/** Whether a name has an owner on the session's bus. */
+/**
+ * Whether a name has an owner on the session's bus.
+ * @param {Session} session
+ * @param {string} name
+ */
 export async function nameOwned(session, name) {
-  const dbus = ['org.freedesktop.DBus', '/org/freedesktop/DBus'];
+  const dbus = /** @type {const} */ (['org.freedesktop.DBus', '/org/freedesktop/DBus']);
   return (await busCall(session, ...dbus, 'org.freedesktop.DBus.NameHasOwner', name)).includes('true');
 }
