@@ -464,6 +464,9 @@ systray_sort = ascending
  * bottom panel with task bar, tray and clock). Started in `session` it stops with the session,
  * else with the desktop. Answers the process once the panel is on screen: an icon made before
  * the tray is there embeds once it comes, but clicks need the panel.
+ * @param {Desktop} desktop
+ * @param {Session | null} [session]
+ * @param {string} [config]
  */
 export async function startPanel(desktop, session = null, config = '/etc/xdg/tint2/tint2rc') {
   let panel;
