@@ -10,7 +10,12 @@ const BTN_RIGHT = 0x111;
 const BTN_MIDDLE = 0x112;
 const buttons = { 1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT };
 
-/** A Wayland message: object id, opcode and 32-bit arguments (numbers, or strings). */
+/**
+ * A Wayland message: object id, opcode and 32-bit arguments (numbers, or strings).
+ * @param {number} object
+ * @param {number} opcode
+ * @param {readonly (number | string)[]} args
+ */
 export function message(object, opcode, args) {
   const words = [];
   for (const arg of args) {
@@ -28,7 +33,12 @@ export function message(object, opcode, args) {
   return Buffer.concat([head, body]);
 }
 
-/** Reads a string argument at `offset` of a message body; answers it and the next offset. */
+/**
+ * Reads a string argument at `offset` of a message body; answers it and the next offset.
+ * @param {Buffer} body
+ * @param {number} offset
+ * @returns {[string, number]}
+ */
 function readString(body, offset) {
   const length = body.readUInt32LE(offset);
   const text = body.toString('utf8', offset + 4, offset + 4 + Math.max(0, length - 1));
@@ -39,6 +49,9 @@ export class WaylandPointer {
   /**
    * Connects to the compositor at `runtimeDir`/`display`, finds its virtual-pointer manager and
    * makes a pointer on its default seat; `width`×`height` is the extent of absolute motions.
+   * @param {string} runtimeDir
+   * @param {string} display
+   * @param {{ width: number, height: number }} extent
    */
   static async open(runtimeDir, display, { width, height }) {
     const pointer = new WaylandPointer(width, height);
@@ -46,21 +59,32 @@ export class WaylandPointer {
     return pointer;
   }
 
+  /**
+   * @param {number} width
+   * @param {number} height
+   */
   constructor(width, height) {
     this.width = width;
     this.height = height;
     this.time = 0;
+    /** @type {string | null} */
     this.error = null;
     this.nextId = 2;
+    /** @type {Map<number, (value?: unknown) => void>} sync callbacks by id */
     this.callbacks = new Map();
+    /** @type {Map<string, { name: number, version: number }>} by interface */
     this.globals = new Map();
   }
 
   /**
    * Connects to the compositor at `path` and asks for its globals; answers the one named
    * `interface`, failing when the compositor offers none (`what` says what it is for).
+   * @param {string} path
+   * @param {string} interface_
+   * @param {string} what
    */
   async connect(path, interface_, what) {
+    /** @type {import('node:net').Socket} */
     this.socket = connect(path);
     let pending = Buffer.alloc(0);
     this.socket.on('data', (chunk) => {
@@ -77,6 +101,7 @@ export class WaylandPointer {
       this.socket.once('connect', done).once('error', fail);
     });
     this.socket.on('error', (error) => (this.error ??= error.message));
+    /** @type {number} */
     this.registry = this.nextId++;
     this.socket.write(message(1, 1, [this.registry])); // wl_display.get_registry
     await this.roundTrip(); // every global announced
@@ -85,9 +110,11 @@ export class WaylandPointer {
     return found;
   }
 
+  /** @param {string} path */
   async start(path) {
     const found = await this.connect(path, 'zwlr_virtual_pointer_manager_v1', 'virtual pointer');
     const manager = this.nextId++;
+    /** @type {number} */
     this.pointer = this.nextId++;
     // wl_registry.bind(name, interface, version, id), then create_virtual_pointer(no seat: the default one)
     this.socket.write(message(this.registry, 0, [found.name, 'zwlr_virtual_pointer_manager_v1', 1, manager]));
@@ -95,6 +122,11 @@ export class WaylandPointer {
     await this.roundTrip();
   }
 
+  /**
+   * @param {number} object
+   * @param {number} opcode
+   * @param {Buffer} body
+   */
   event(object, opcode, body) {
     if (object === 1 && opcode === 0) {
       // wl_display.error(object, code, message)
@@ -105,7 +137,7 @@ export class WaylandPointer {
       const [iface, next] = readString(body, 4);
       this.globals.set(iface, { name, version: body.readUInt32LE(next) });
     } else if (this.callbacks.has(object) && opcode === 0) {
-      const done = this.callbacks.get(object);
+      const done = /** @type {(value?: unknown) => void} */ (this.callbacks.get(object));
       this.callbacks.delete(object);
       done();
     }
@@ -128,25 +160,42 @@ export class WaylandPointer {
     if (this.error) throw new Error(`the compositor refused the virtual pointer: ${this.error}`);
   }
 
+  /**
+   * @param {number} opcode
+   * @param {readonly (number | string)[]} args
+   */
   send(opcode, args) {
     if (this.error) throw new Error(`the virtual pointer is gone: ${this.error}`);
     this.socket.write(message(this.pointer, opcode, args));
     this.socket.write(message(this.pointer, 4, [])); // frame
   }
 
-  /** Moves to (x, y) in the output layout's pixels. */
+  /**
+   * Moves to (x, y) in the output layout's pixels.
+   * @param {number} x
+   * @param {number} y
+   */
   async move(x, y) {
     this.send(1, [(this.time += 10), Math.round(x), Math.round(y), this.width, this.height]);
     await this.roundTrip();
   }
 
-  /** Presses (`pressed`) or releases `button` (1 left, 2 middle, 3 right) where the pointer is. */
+  /**
+   * Presses (`pressed`) or releases `button` (1 left, 2 middle, 3 right) where the pointer is.
+   * @param {keyof typeof buttons} button
+   * @param {boolean} pressed
+   */
   async button(button, pressed) {
     this.send(2, [(this.time += 10), buttons[button], pressed ? 1 : 0]);
     await this.roundTrip();
   }
 
-  /** Moves to (x, y) and presses and releases `button` there. */
+  /**
+   * Moves to (x, y) and presses and releases `button` there.
+   * @param {number} x
+   * @param {number} y
+   * @param {keyof typeof buttons} [button]
+   */
   async click(x, y, button = 1) {
     await this.move(x, y);
     for (const pressed of [true, false]) {
