@@ -1,11 +1,12 @@
 // The palette with more contrast, checked from its tokens: every text colour on every
 // background the interface paints, and the focus ring, meet WCAG's ratios.
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
 
 // the suite runs from the repository's root
-const css = readFileSync(join(process.cwd(), 'ui/styles/tokens.css'), 'utf8');
+const styles = join(process.cwd(), 'ui/styles');
+const css = readFileSync(join(styles, 'tokens.css'), 'utf8');
 
 /** The custom properties set in the first block that opens with `selector`. */
 function tokens(selector: string): Record<string, string> {
@@ -44,9 +45,30 @@ function ratio(fore: string, back: string): number {
   return (l1! + 0.05) / (l2! + 0.05);
 }
 
-const more = { ...tokens(':root'), ...tokens(":root[data-contrast='more']") };
+/** A palette with each token that names another, `var(--other)`, resolved to its value. */
+function resolved(palette: Record<string, string>): Record<string, string> {
+  const value = (text: string): string => {
+    const named = /^var\((--[\w-]+)\)$/.exec(text);
+    return named ? value(palette[named[1]!]!) : text;
+  };
+  return Object.fromEntries(Object.entries(palette).map(([name, text]) => [name, value(text)]));
+}
+
+const more = resolved({ ...tokens(':root'), ...tokens(":root[data-contrast='more']") });
 const backgrounds = ['--bg', '--bg-0', '--bg-ink', '--bg-2', '--bg-3', '--bg-4', '--bg-term'];
-const texts = ['--text-high', '--text-nav', '--text-medium', '--text-low', '--text-caption', '--text-faint', '--orange', '--negative', '--caution'];
+const texts = [
+  '--text-high',
+  '--text-nav',
+  '--text-medium',
+  '--text-low',
+  '--text-caption',
+  '--text-faint',
+  '--text-placeholder',
+  '--text-waiting',
+  '--orange',
+  '--negative',
+  '--caution',
+];
 
 describe('the palette with more contrast', () => {
   test('sets only colours the default palette has', () => {
@@ -75,5 +97,21 @@ describe('the palette with more contrast', () => {
     // the variant exists because of this; should the default change, so may the variant
     const defaults = tokens(':root');
     expect(ratio(defaults['--on-orange']!, defaults['--orange']!)).toBeLessThan(4.5);
+  });
+});
+
+describe('colours through tokens', () => {
+  const units = readdirSync(styles).filter((name) => name.endsWith('.css') && name !== 'tokens.css');
+  const sheet = (name: string) => readFileSync(join(styles, name), 'utf8');
+
+  test('the palette with more contrast is the one block of tokens.css', () => {
+    expect(units.length).toBeGreaterThan(10);
+    expect(units.filter((name) => sheet(name).includes('data-contrast'))).toEqual([]);
+    expect(css.match(/data-contrast/g)).toHaveLength(1);
+  });
+
+  test('no style unit writes an orange of its own', () => {
+    const orange = /#ff6900|#ff7300|#ff8a33|#ffb27a|255 105 0|255 178 122/i;
+    expect(units.filter((name) => orange.test(sheet(name)))).toEqual([]);
   });
 });
