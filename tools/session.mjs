@@ -349,7 +349,7 @@ function firstLine(stream, child, timeout, what) {
 /**
  * Runs an X client on the desktop's display, with nothing else of a session; `options` as for run.
  * @overload
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string} command
  * @param {readonly string[]} args
  * @param {RunOptions & { encoding: 'buffer' }} options
@@ -357,14 +357,14 @@ function firstLine(stream, child, timeout, what) {
  */
 /**
  * @overload
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string} command
  * @param {readonly string[]} args
  * @param {RunOptions} [options]
  * @returns {Promise<string>}
  */
 /**
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string} command
  * @param {readonly string[]} args
  * @param {RunOptions} [options]
@@ -440,6 +440,12 @@ export async function startDesktop({ tray = false } = {}) {
  * @property {GroupProcess[]} started stopped with it, last first
  */
 
+/**
+ * What an X client needs of a desktop: the display, and the home whose ~/.Xauthority holds
+ * its cookie (a display that is not the suite's own Xvfb, such as a compositor's XWayland).
+ * @typedef {Pick<Desktop, 'display' | 'home'>} XDesktop
+ */
+
 /** @param {Desktop} desktop */
 export async function stopDesktop(desktop) {
   for (const child of [...desktop.started].reverse()) await child.stop();
@@ -488,7 +494,7 @@ export async function startPanel(desktop, session = null, config = '/etc/xdg/tin
  * private D-Bus session bus (the app's single-instance check lives on it) with no service
  * folders. `env` goes into the environment of everything started in it. With `user`
  * ({ uid, gid }) the session is another user's: its folders, its bus and what starts in it.
- * @param {Desktop} desktop
+ * @param {Pick<Desktop, 'display'>} desktop
  * @param {NodeJS.ProcessEnv} [env]
  * @param {{ user?: User }} [options]
  * @returns {Promise<Session>}

@@ -31,6 +31,7 @@ export const title = 'ZU Rozi';
 
 /**
  * @typedef {import('../../tools/session.mjs').Desktop} Desktop
+ * @typedef {import('../../tools/session.mjs').XDesktop} XDesktop
  * @typedef {import('../../tools/session.mjs').Session} Session
  * @typedef {import('../../tools/session.mjs').User} User
  * @typedef {import('../../tools/session.mjs').RunOptions} RunOptions
@@ -171,7 +172,7 @@ export async function expectExit(app, timeout, expected) {
 
 /**
  * Geometry and state of one X window, from xwininfo.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string | number} id
  * @returns {Promise<WindowInfo>}
  */
@@ -192,7 +193,7 @@ export async function windowInfo(desktop, id) {
 
 /**
  * Every top-level window of a process that carries the app's title, mapped or not.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {number | undefined} pid
  */
 export async function appWindows(desktop, pid) {
@@ -220,7 +221,7 @@ export async function appWindows(desktop, pid) {
 
 /**
  * The app's windows that are on screen (mapped, with mapped ancestors).
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {number | undefined} pid
  */
 export async function viewable(desktop, pid) {
@@ -233,7 +234,7 @@ const roles = new Map();
 /**
  * The app's windows by what they are, each the windowInfo of the last one found or null:
  * the tray icon (class zu-node), the popover (undecorated) and the main window.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {GroupProcess} app
  */
 export async function windowsOf(desktop, app) {
@@ -257,7 +258,7 @@ export async function windowsOf(desktop, app) {
 
 /**
  * Polls until the process shows exactly `count` viewable windows and answers them.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {GroupProcess} app
  * @param {number} count
  * @param {string} [message]
@@ -277,7 +278,7 @@ export function waitViewable(desktop, app, count, message) {
  * Waits for the app's tray icon: with no StatusNotifier watcher on the bus (there is none
  * on the private bus) it is an XEmbed icon, a window of class "zu-node" waiting for a tray
  * to embed it. The icon is made at the end of setup, after both app windows.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {GroupProcess} app
  */
 export function waitForTrayIcon(desktop, app) {
@@ -303,7 +304,7 @@ export function waitForTrayIcon(desktop, app) {
 /**
  * Named X properties of a window, as raw xprop lines keyed by name.
  * @template {string} N
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string | number} id
  * @param {readonly N[]} names
  * @returns {Promise<Record<N, string | null>>}
@@ -320,7 +321,7 @@ export async function properties(desktop, id, names) {
 
 /**
  * Left, right, top and bottom decoration widths the window manager put around a window.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string | number} id
  */
 export async function frameExtents(desktop, id) {
@@ -332,7 +333,7 @@ export async function frameExtents(desktop, id) {
 
 /**
  * Asks the window manager to close a window, as its close button would.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string | number} id
  */
 export function requestClose(desktop, id) {
@@ -343,7 +344,7 @@ export function requestClose(desktop, id) {
 
 /**
  * The pixels of a window as it is on screen: { width, height, rgb } with 3 bytes a pixel.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string | number} id
  * @returns {Promise<Image>}
  */
@@ -452,7 +453,7 @@ export function savePng(image, name) {
 
 /**
  * Saves what a window shows, for a failure message; never fails itself.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string | number} id
  * @param {string} name
  */
@@ -468,7 +469,7 @@ export async function shotForFailure(desktop, id, name) {
  * Captures a window until `check(image)` answers something truthy, and answers that; on
  * time-out it fails with `message` and the last picture saved as `shot` (a file name).
  * @template T
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string | number} id
  * @param {(image: Image) => T | Promise<T>} check
  * @param {{ message?: string, shot: string, timeout?: number }} options
@@ -504,7 +505,7 @@ export function waitForOutput(child, pattern, { timeout = 10_000, message } = {}
 
 /**
  * Polls until a window is on screen and its frame is the same on two reads in a row; answers it.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {string | number} id
  * @param {{ timeout?: number, interval?: number, message?: string }} [options]
  */
@@ -524,7 +525,7 @@ export function settledWindow(desktop, id, { timeout = 5000, interval = 100, mes
 
 /**
  * The app's tray icon once a panel has embedded it: viewable, where it stays.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {GroupProcess} app
  */
 export async function waitForEmbeddedTrayIcon(desktop, app) {
@@ -534,7 +535,7 @@ export async function waitForEmbeddedTrayIcon(desktop, app) {
 
 /**
  * A click as the pointer makes it: move to (px, py), press and release `button` there.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {number} px
  * @param {number} py
  * @param {number} [button]
@@ -546,7 +547,7 @@ export function click(desktop, px, py, button = 1) {
 
 /**
  * Presses and releases each named key in turn (X key names: Down, Right, Return…).
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {...string} keys
  */
 export function pressKeys(desktop, ...keys) {
@@ -555,7 +556,7 @@ export function pressKeys(desktop, ...keys) {
 
 /**
  * The window that has the keyboard focus.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  */
 export async function focusedWindow(desktop) {
   return (await x(desktop, 'xdotool', ['getwindowfocus'])).trim();
@@ -574,7 +575,7 @@ export const centreOf = (window) => [
 /**
  * Right-clicks the XEmbed tray icon at `centre` and waits for its menu; the pointer then moves
  * off the menu, so that it selects nothing and keys alone choose.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {GroupProcess} app
  * @param {readonly [number, number]} centre
  */
@@ -586,7 +587,7 @@ export async function openTrayMenu(desktop, app, centre) {
 
 /**
  * The pop-up menus of a process that are on screen.
- * @param {Desktop} desktop
+ * @param {XDesktop} desktop
  * @param {number | undefined} pid
  */
 export async function popupMenus(desktop, pid) {
