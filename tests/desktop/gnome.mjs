@@ -75,6 +75,14 @@ import {
   watcherName,
 } from './harness.mjs';
 
+/**
+ * @typedef {import('./harness.mjs').Session} Session
+ * @typedef {import('./harness.mjs').XDesktop} XDesktop
+ * @typedef {import('./panels.mjs').Rect} Rect
+ * @typedef {import('./panels.mjs').Shot} Shot
+ * @typedef {import('./panels.mjs').Edge} Edge
+ */
+
 export const title = 'ZU Rozi';
 /** Longer than GNOME's double-click time: presses further apart are separate clicks. */
 const doubleClickGap = 600;
@@ -252,6 +260,7 @@ function disable() {
 }
 `;
 
+/** @param {string[]} extensions */
 const settingsKeyfile = (extensions) => `[org/gnome/shell]
 enabled-extensions=[${extensions.map((uuid) => `'${uuid}'`).join(', ')}]
 disable-user-extensions=false
@@ -263,11 +272,19 @@ enable-hot-corners=false
 
 // ---- talking to the shell ----
 
-/** A string as GVariant text, so that gdbus takes it as it is. */
+/**
+ * A string as GVariant text, so that gdbus takes it as it is.
+ * @param {string} text
+ */
 const variantString = (text) =>
   `'${text.replace(/\\/g, '\\\\').replace(/'/g, "\\'").replace(/\n/g, '\\n')}'`;
 
-/** Runs JavaScript in the shell (org.gnome.Shell.Eval) and answers its value. */
+/**
+ * Runs JavaScript in the shell (org.gnome.Shell.Eval) and answers its value.
+ * @param {Session} session
+ * @param {string} code
+ * @returns {Promise<any>} what the code answered, through JSON
+ */
 async function shellEval(session, code) {
   const reply = await busCall(
     session,
@@ -278,16 +295,26 @@ async function shellEval(session, code) {
   );
   const ok = reply.match(/^\(true, '"([0-9a-f]*)"'\)\s*$/);
   if (!ok) throw new Error(`the shell's Eval of ${code} answered ${reply.trim()}`);
-  return JSON.parse(Buffer.from(ok[1], 'hex').toString('utf8'));
+  return JSON.parse(Buffer.from(/** @type {string} */ (ok[1]), 'hex').toString('utf8'));
 }
 
-/** Polls `check`, failing at once when `process` has exited (a crash is no "not yet"). */
+/**
+ * Polls `check`, failing at once when `process` has exited (a crash is no "not yet").
+ * @template T
+ * @param {GroupProcess} process
+ * @param {() => T | Promise<T>} check
+ * @param {{ timeout?: number, interval?: number, message?: string }} options
+ */
 const pollWhile = (process, check, { timeout = 15_000, interval = 100, message }) =>
   poll(check, { timeout, interval, message, whileRunning: process });
 
 // ---- pictures: the Screenshot interface writes PNG files ----
 
-/** Decodes an 8-bit, non-interlaced RGB or RGBA PNG (what the shell writes) into RGB. */
+/**
+ * Decodes an 8-bit, non-interlaced RGB or RGBA PNG (what the shell writes) into RGB.
+ * @param {Buffer} png
+ * @returns {{ width: number, height: number, rgb: Buffer }}
+ */
 export function decodePng(png) {
   let offset = 8;
   let header;
@@ -317,23 +344,23 @@ export function decodePng(png) {
     if (filter === 0 || (filter === 2 && row === 0)) {
       rows.set(raw.subarray(from, from + stride), at);
     } else if (filter === 1) {
-      for (let i = 0; i < stride; i++) rows[at + i] = raw[from + i] + (i >= bpp ? rows[at + i - bpp] : 0);
+      for (let i = 0; i < stride; i++) rows[at + i] = /** @type {number} */ (raw[from + i]) + (i >= bpp ? /** @type {number} */ (rows[at + i - bpp]) : 0);
     } else if (filter === 2) {
-      for (let i = 0; i < stride; i++) rows[at + i] = raw[from + i] + rows[up + i];
+      for (let i = 0; i < stride; i++) rows[at + i] = /** @type {number} */ (raw[from + i]) + /** @type {number} */ (rows[up + i]);
     } else if (filter === 3) {
       for (let i = 0; i < stride; i++) {
-        const left = i >= bpp ? rows[at + i - bpp] : 0;
-        rows[at + i] = raw[from + i] + ((left + (row ? rows[up + i] : 0)) >> 1);
+        const left = i >= bpp ? /** @type {number} */ (rows[at + i - bpp]) : 0;
+        rows[at + i] = /** @type {number} */ (raw[from + i]) + ((left + (row ? /** @type {number} */ (rows[up + i]) : 0)) >> 1);
       }
     } else if (filter === 4) {
       for (let i = 0; i < stride; i++) {
-        const a = i >= bpp ? rows[at + i - bpp] : 0;
-        const b = row ? rows[up + i] : 0;
-        const c = row && i >= bpp ? rows[up + i - bpp] : 0;
+        const a = i >= bpp ? /** @type {number} */ (rows[at + i - bpp]) : 0;
+        const b = row ? /** @type {number} */ (rows[up + i]) : 0;
+        const c = row && i >= bpp ? /** @type {number} */ (rows[up + i - bpp]) : 0;
         const pa = Math.abs(b - c);
         const pb = Math.abs(a - c);
         const pc = Math.abs(a + b - 2 * c);
-        rows[at + i] = raw[from + i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+        rows[at + i] = /** @type {number} */ (raw[from + i]) + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
       }
     } else {
       throw new Error(`a PNG row with filter ${filter}`);
@@ -342,18 +369,23 @@ export function decodePng(png) {
   if (channels === 3) return { width, height, rgb: Buffer.from(rows.buffer) };
   const rgb = Buffer.alloc(width * height * 3);
   for (let p = 0, q = 0; p < rows.length; p += 4, q += 3) {
-    rgb[q] = rows[p];
-    rgb[q + 1] = rows[p + 1];
-    rgb[q + 2] = rows[p + 2];
+    rgb[q] = /** @type {number} */ (rows[p]);
+    rgb[q + 1] = /** @type {number} */ (rows[p + 1]);
+    rgb[q + 2] = /** @type {number} */ (rows[p + 2]);
   }
   return { width, height, rgb };
 }
 
-/** The bounding box of the pixels of a capture whose colour differs from its commonest one, with their count. */
+/**
+ * The bounding box of the pixels of a capture whose colour differs from its commonest one, with their count.
+ * @param {Shot} shot
+ * @param {number} [tolerance]
+ */
 function drawnBox(shot, tolerance = 40) {
+  /** @type {Map<number, number>} */
   const counts = new Map();
   for (let i = 0; i < shot.rgb.length; i += 3) {
-    const key = (shot.rgb[i] << 16) | (shot.rgb[i + 1] << 8) | shot.rgb[i + 2];
+    const key = (/** @type {number} */ (shot.rgb[i]) << 16) | (/** @type {number} */ (shot.rgb[i + 1]) << 8) | /** @type {number} */ (shot.rgb[i + 2]);
     counts.set(key, (counts.get(key) ?? 0) + 1);
   }
   const [key] = [...counts].reduce((best, entry) => (entry[1] > best[1] ? entry : best));
@@ -362,7 +394,7 @@ function drawnBox(shot, tolerance = 40) {
   for (let py = 0; py < shot.height; py++) {
     for (let px = 0; px < shot.width; px++) {
       const i = (py * shot.width + px) * 3;
-      if (background.every((v, c) => Math.abs(v - shot.rgb[i + c]) <= tolerance)) continue;
+      if (background.every((v, c) => Math.abs(v - /** @type {number} */ (shot.rgb[i + c])) <= tolerance)) continue;
       [left, top, right, bottom] = [Math.min(left, px), Math.min(top, py), Math.max(right, px), Math.max(bottom, py)];
       count++;
     }
@@ -373,6 +405,10 @@ function drawnBox(shot, tolerance = 40) {
 
 // ---- the screen ----
 
+/**
+ * @param {Rect} rect
+ * @returns {Rect}
+ */
 const whole = ({ x, y, width, height }) => ({
   x: Math.round(x),
   y: Math.round(y),
@@ -380,7 +416,13 @@ const whole = ({ x, y, width, height }) => ({
   height: Math.round(height),
 });
 
-/** A capture of device pixels made `factor` times smaller each way, each pixel the mean of its block. */
+/**
+ * A capture of device pixels made `factor` times smaller each way, each pixel the mean of its block.
+ * @param {{ width: number, rgb: Buffer }} shot
+ * @param {number} factor
+ * @param {Rect} rect
+ * @returns {Shot}
+ */
 function shrink(shot, factor, rect) {
   const rgb = Buffer.alloc(rect.width * rect.height * 3);
   for (let py = 0; py < rect.height; py++) {
@@ -388,13 +430,21 @@ function shrink(shot, factor, rect) {
       for (let c = 0; c < 3; c++) {
         let sum = 0;
         for (let dy = 0; dy < factor; dy++)
-          for (let dx = 0; dx < factor; dx++) sum += shot.rgb[((py * factor + dy) * shot.width + px * factor + dx) * 3 + c];
+          for (let dx = 0; dx < factor; dx++) sum += /** @type {number} */ (shot.rgb[((py * factor + dy) * shot.width + px * factor + dx) * 3 + c]);
         rgb[(py * rect.width + px) * 3 + c] = Math.round(sum / factor ** 2);
       }
     }
   }
   return { ...rect, rgb };
 }
+
+/**
+ * What the shell side's ready() answers, with the top bar's height (device pixels).
+ * @typedef {{
+ *   display: string, xauthority: string, wayland: string, monitor: Rect, scale: number,
+ *   stage: { width: number, height: number }, overview: boolean, panelHeight: number,
+ * }} ShellInfo
+ */
 
 /**
  * A headless GNOME Shell: pixels through its Screenshot interface, everything else through
@@ -405,25 +455,41 @@ function shrink(shot, factor, rect) {
  * settings daemon's XSETTINGS, as in a GNOME session) counts them too.
  */
 class GnomeScreen {
+  /**
+   * @param {Session} session
+   * @param {GroupProcess} shell
+   * @param {{ appindicator: boolean, info: ShellInfo }} options
+   */
   constructor(session, shell, { appindicator, info }) {
-    Object.assign(this, { session, shell, appindicator, info, kind: 'GNOME' });
+    this.session = session;
+    this.shell = shell;
+    this.appindicator = appindicator;
+    this.info = info;
+    this.kind = /** @type {const} */ ('GNOME');
     this.scale = info.scale;
     this.width = info.monitor.width / this.scale;
     this.height = info.monitor.height / this.scale;
     // for the harness's X helpers (x(desktop, …)): the XWayland display, the cookie in ~/.Xauthority
+    /** @type {XDesktop} */
     this.desktop = { display: info.display, home: session.paths.HOME };
     this.shots = 0;
   }
 
+  /** @param {string} code */
   eval(code) {
     return shellEval(this.session, code);
   }
 
-  /** A rectangle of the shell's (device pixels) in logical pixels. */
+  /**
+   * A rectangle of the shell's (device pixels) in logical pixels.
+   * @template {Rect | null} R
+   * @param {R} rect
+   * @returns {R}
+   */
   logical(rect) {
     if (!rect) return rect;
     const s = this.scale;
-    return { ...rect, x: rect.x / s, y: rect.y / s, width: rect.width / s, height: rect.height / s };
+    return /** @type {R} */ ({ ...rect, x: rect.x / s, y: rect.y / s, width: rect.width / s, height: rect.height / s });
   }
 
   /** The items the notifier watcher on the session's bus has registered. */
@@ -431,6 +497,7 @@ class GnomeScreen {
     return registeredItems(this.session);
   }
 
+  /** @param {string[]} args */
   launch(args) {
     return launch(this.session, 'zu-rozi', args);
   }
@@ -439,6 +506,9 @@ class GnomeScreen {
    * Screen pixels of a rectangle in logical pixels (the whole monitor by default), one a
    * logical pixel ({ x, y, width, height, rgb }); with `scale` (the monitor's), every device
    * pixel, the capture's width and height that many times larger.
+   * @param {Rect} [rect]
+   * @param {{ scale?: number }} [options]
+   * @returns {Promise<Shot>}
    */
   async capture(rect = { x: 0, y: 0, width: this.width, height: this.height }, { scale = 1 } = {}) {
     const r = whole(rect);
@@ -468,7 +538,13 @@ class GnomeScreen {
     }
   }
 
-  /** Runs the shell side's pointer at a logical point (x, y): `count` clicks of `button`, 0 for a move. */
+  /**
+   * Runs the shell side's pointer at a logical point (x, y): `count` clicks of `button`, 0 for a move.
+   * @param {number} px
+   * @param {number} py
+   * @param {number} button
+   * @param {number} count
+   */
   async pointer(px, py, button, count) {
     // Clutter counts a press within the double-click time (400 ms) of the last one at the same
     // place as the same click: a double click that closes the popover right after the one
@@ -480,6 +556,7 @@ class GnomeScreen {
     try {
       return await this.eval(`zuTests.click(${sx}, ${sy}, ${button}, ${count})`);
     } finally {
+      /** @type {number | undefined} */
       this.lastPress = Date.now();
     }
   }
@@ -488,14 +565,22 @@ class GnomeScreen {
    * A real click: the shell's virtual pointer moves there and presses and releases `button`
    * (1 left, 2 middle, 3 right); then it rests in an empty part of the top bar, off the tray
    * and the popover.
+   * @param {number} px
+   * @param {number} py
+   * @param {number} [button]
    */
   async click(px, py, button = 1) {
+    /** @type {[number, number] | undefined} where the last click was */
     this.lastAt = [px, py];
     await this.pointer(px, py, button, 1);
     await this.rest();
   }
 
-  /** Two clicks of the left button in a row, as a double click (the indicator's Activate). */
+  /**
+   * Two clicks of the left button in a row, as a double click (the indicator's Activate).
+   * @param {number} px
+   * @param {number} py
+   */
   async doubleClick(px, py) {
     this.lastAt = [px, py];
     await this.pointer(px, py, 1, 2);
@@ -503,24 +588,35 @@ class GnomeScreen {
   }
 
   /** A left click where the last click was, the button held `hold` ms, the pointer left there. */
-  /** Presses and releases each named key in turn, as from a keyboard (Down, Return…). */
+  /**
+   * Presses and releases each named key in turn, as from a keyboard (Down, Return…).
+   * @param {...string} names
+   */
   keys(...names) {
     return this.eval(`zuTests.keys(${JSON.stringify(names)})`);
   }
 
-  /** Whether the app's main window (decorated) is on screen. */
+  /**
+   * Whether the app's main window (decorated) is on screen.
+   * @param {GroupProcess} app
+   */
   async mainShown(app) {
     return (await this.windows(app)).some((w) => w.decorated && w.title === title && w.shown);
   }
 
+  /** @param {number} hold */
   async slowClick(hold) {
-    await this.move(...this.lastAt);
+    await this.move(.../** @type {[number, number]} */ (this.lastAt));
     await this.eval('zuTests.button(1, true)');
     await sleep(hold);
     await this.eval('zuTests.button(1, false)');
   }
 
-  /** Moves the pointer without clicking. */
+  /**
+   * Moves the pointer without clicking.
+   * @param {number} px
+   * @param {number} py
+   */
   move(px, py) {
     return this.pointer(px, py, 1, 0);
   }
@@ -562,12 +658,17 @@ class GnomeScreen {
    * Every window of the app as the window manager has it: { title, x, y, width, height (its
    * frame), decorated, minimized, shown, focused, above, maximized, type, wmClass, x11,
    * description }.
+   * @param {GroupProcess} app
+   * @returns {Promise<any[]>}
    */
   async windows(app) {
     return (await this.eval(`zuTests.windows(${app.pid})`)).map((w) => this.logical(w));
   }
 
-  /** The popover (the app's undecorated window titled as the app) while it shows, else null. */
+  /**
+   * The popover (the app's undecorated window titled as the app) while it shows, else null.
+   * @param {GroupProcess} app
+   */
   async popover(app) {
     if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
     const popovers = (await this.windows(app)).filter((w) => w.title === title && !w.decorated && w.shown);
@@ -581,6 +682,7 @@ class GnomeScreen {
    * the `button`; null while it has none, and always on stock GNOME, which shows no tray
    * icons. While the item's menu is open the button shows its highlight, a grey pill (34×26
    * here), which then counts as drawn.
+   * @param {GroupProcess} app
    */
   async icon(app) {
     if (!this.appindicator) return null;
@@ -591,9 +693,11 @@ class GnomeScreen {
     // an icon's size each way, and the same in two pictures in a row: a fresh icon showed
     // here as its top half (16×8) in the first one
     const [drawn, again] = [drawnBox(await this.capture(button)), drawnBox(await this.capture(button))];
+    /** @param {number} n */
     const sized = (n) => n >= 8 && n <= 48;
     const complete = drawn && drawn.count >= 30 && sized(drawn.width) && sized(drawn.height);
-    const same = complete && again && ['x', 'y', 'width', 'height', 'count'].every((k) => drawn[k] === again[k]);
+    const same =
+      complete && again && /** @type {const} */ (['x', 'y', 'width', 'height', 'count']).every((k) => drawn[k] === again[k]);
     return same ? { ...drawn, protocol: found[0].protocol, button } : null;
   }
 
@@ -617,10 +721,12 @@ class GnomeScreen {
 
 /** The tray host: the AppIndicator extension, enabled and disabled through the shell. */
 class IndicatorHost {
+  /** @param {GnomeScreen} screenOf */
   constructor(screenOf) {
     this.screen = screenOf;
   }
 
+  /** @param {boolean} on */
   async toggle(on) {
     const { session, shell } = this.screen;
     const method = `org.gnome.Shell.Extensions.${on ? 'Enable' : 'Disable'}Extension`;
@@ -647,7 +753,10 @@ const noHost = { start: async () => {}, stop: async () => {} };
 
 // ---- starting it ----
 
-/** The X displays the shell took (public and its own), named by the lock files holding its pid. */
+/**
+ * The X displays the shell took (public and its own), named by the lock files holding its pid.
+ * @param {GroupProcess} shell
+ */
 function removeXLocks(shell) {
   for (let n = 0; n < 256; n++) {
     const lock = `/tmp/.X${n}-lock`;
@@ -670,7 +779,10 @@ function ensureX11Folder() {
   if ((statSync(dir).mode & 0o7777) !== 0o1777) chmodSync(dir, 0o1777);
 }
 
-/** A private system bus, started in the session: no services, so that any look-up fails at once. */
+/**
+ * A private system bus, started in the session: no services, so that any look-up fails at once.
+ * @param {Session} session
+ */
 async function startSystemBus(session) {
   const config = join(session.dir, 'system-bus.conf');
   writeFileSync(
@@ -697,7 +809,12 @@ async function startSystemBus(session) {
   return address;
 }
 
-/** Mutter's monitor configuration: the virtual monitor (as the shell names it) at `scale`. */
+/**
+ * Mutter's monitor configuration: the virtual monitor (as the shell names it) at `scale`.
+ * @param {number} width
+ * @param {number} height
+ * @param {number} scale
+ */
 const monitorsXml = (width, height, scale) => `<monitors version="2">
   <configuration>
     <logicalmonitor>
@@ -735,12 +852,14 @@ exec gnome-shell "$@"`;
  * AppIndicator extension) not yet started. `scale` is the monitor's scaling factor; the top
  * bar is always at the top (`edge` may only be 'top'); `env` goes into the shell's
  * environment only (G_MESSAGES_DEBUG, say).
+ * @param {{ appindicator?: boolean, scale?: number, edge?: Edge, env?: NodeJS.ProcessEnv }} [options]
  */
 export async function openGnome({ appindicator = true, scale = 1, edge = 'top', env: shellEnv = {} } = {}) {
   if (edge !== 'top') throw new Error(`GNOME's top bar is at the top, not at the ${edge}`);
   if (![1, 2].includes(scale)) throw new Error(`scale ${scale}: only 1 and 2 are supported`);
   ensureX11Folder();
   const session = await startSession({ display: '' });
+  /** @type {GroupProcess | null} */
   let shell = null;
   try {
     const { paths } = session;
@@ -761,6 +880,7 @@ export async function openGnome({ appindicator = true, scale = 1, edge = 'top', 
 
     const systemBus = await startSystemBus(session);
     const monitor = `${width}x${height}`;
+    /** @type {NodeJS.ProcessEnv} */
     const env = { ...session.env, GSETTINGS_BACKEND: 'keyfile', DBUS_SYSTEM_BUS_ADDRESS: systemBus, XDG_SESSION_TYPE: 'wayland', ...shellEnv };
     delete env.DISPLAY;
     const args = ['--headless', '--wayland', '--virtual-monitor', monitor];

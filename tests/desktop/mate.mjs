@@ -29,12 +29,23 @@ import { join } from 'node:path';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { poll, startInSession, startSession } from './harness.mjs';
 
+/**
+ * @typedef {import('./harness.mjs').Desktop} Desktop
+ * @typedef {import('./harness.mjs').GroupProcess} GroupProcess
+ * @typedef {import('./panels.mjs').Edge} Edge
+ * @typedef {import('./panels.mjs').X11Screen} X11Screen
+ */
+
 /** MATE's own default panel height. */
 const mateSize = 24;
 const factoryName = 'org.mate.panel.applet.NotificationAreaAppletFactory';
 const applet = '/usr/lib/mate-panel/notification-area-applet';
 
-/** The keyfile: a panel along `edge` with the notification area at its right end, and free space. */
+/**
+ * The keyfile: a panel along `edge` with the notification area at its right end, and free space.
+ * @param {Edge} edge
+ * @param {boolean} sni
+ */
 const layout = (edge, sni) => `[org/mate/panel/general]
 toplevel-id-list=['zu']
 object-id-list=['tray']
@@ -56,8 +67,15 @@ locked=true
 
 /** mate-panel and its notification-area applet, started and stopped together. */
 class MatePanel {
+  /**
+   * @param {X11Screen} on
+   * @param {NodeJS.ProcessEnv} env theirs only
+   */
   constructor(on, env) {
-    Object.assign(this, { screen: on, env, processes: [] });
+    this.screen = on;
+    this.env = env;
+    /** @type {GroupProcess[]} */
+    this.processes = [];
   }
 
   async start() {
@@ -85,6 +103,11 @@ class MatePanel {
   }
 }
 
+/**
+ * @param {Desktop} desktop
+ * @param {Edge} edge
+ * @param {boolean} sni
+ */
 async function openMate(desktop, edge, sni) {
   // panels.mjs lists these hosts: imported once one opens, so that either module can come first
   const { X11Screen } = await import('./panels.mjs');
@@ -101,6 +124,7 @@ async function openMate(desktop, edge, sni) {
   }
 }
 
+/** @type {import('./panels.mjs').Host[]} */
 export const mateHosts = [
   {
     name: 'mate-panel',

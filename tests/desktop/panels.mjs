@@ -31,13 +31,71 @@ import { openGnome } from './gnome.mjs';
 import { mateHosts } from './mate.mjs';
 import { plasmaHosts } from './plasma.mjs';
 
+/**
+ * @typedef {import('./harness.mjs').Desktop} Desktop
+ * @typedef {import('./harness.mjs').XDesktop} XDesktop
+ * @typedef {import('./harness.mjs').Session} Session
+ * @typedef {import('./harness.mjs').GroupProcess} GroupProcess
+ * @typedef {import('./harness.mjs').RunOptions} RunOptions
+ * @typedef {[number, number, number]} Rgb
+ * @typedef {{ x: number, y: number, width: number, height: number }} Rect
+ * @typedef {Rect & { rgb: Buffer }} Shot a screen area's pixels, 3 bytes a pixel, at screen offsets
+ * @typedef {'bottom' | 'top'} Edge
+ * @typedef {'XEmbed' | 'StatusNotifierItem'} Protocol
+ * @typedef {Rect & { protocol: Protocol }} Icon the app's icon as a panel shows it
+ * @typedef {{ type: string, name: string, rect: Rect }} View a window of the app that the compositor manages
+ */
+
+/**
+ * What every screen gives, whichever host it shows: see the hosts below.
+ * @typedef {object} ScreenBase
+ * @property {Session} session
+ * @property {(args: string[]) => GroupProcess} launch
+ * @property {() => Promise<void>} close
+ * @property {(rect?: Rect, options?: { scale?: number }) => Promise<Shot>} capture
+ * @property {() => Promise<string[]>} items
+ * @property {() => Promise<Rect | null>} panel
+ * @property {() => Promise<Rect>} workArea
+ * @property {(app: GroupProcess, panel: Rect) => Promise<Icon | null>} icon
+ * @property {(app: GroupProcess) => Promise<Rect | null>} popover
+ * @property {(px: number, py: number, button?: 1 | 2 | 3) => Promise<unknown>} click
+ * @property {(hold: number) => Promise<void>} slowClick
+ * @property {() => Promise<Rect & { process: GroupProcess }>} otherWindow
+ * @property {(px: number, py: number) => Promise<void>} [doubleClick] where a host's `openClick` is 'double'
+ *
+ * A screen where the suite can type (X11, and GNOME through the shell) and see the main window.
+ * @typedef {ScreenBase & {
+ *   kind: 'X11' | 'GNOME',
+ *   keys(...names: string[]): Promise<unknown>,
+ *   mainShown(app: GroupProcess): Promise<boolean>,
+ *   views?: undefined,
+ * }} KeyedScreen
+ *
+ * A Wayland compositor's screen, which tells the windows it manages.
+ * @typedef {ScreenBase & {
+ *   kind: 'Wayland',
+ *   keys?: undefined,
+ *   mainShown?: undefined,
+ *   views(app: GroupProcess): Promise<View[]>,
+ * }} WaylandScreen
+ *
+ * @typedef {KeyedScreen | WaylandScreen} HostScreen
+ * @typedef {{ start(): Promise<void>, stop(): Promise<void> }} HostPanel a panel or tray host, not yet started
+ */
+
 export const panelSize = 30;
 /** The colour sway paints behind everything, so that whatever else shows stands out. */
+/** @type {Rgb} */
 const swayBackground = [0x3a, 0x6e, 0xa5];
 
 // ---- pixels ----
 
-/** A screen area's pixels: { x, y, width, height, rgb } with 3 bytes a pixel, at screen offsets. */
+/**
+ * A screen area's pixels: { x, y, width, height, rgb } with 3 bytes a pixel, at screen offsets.
+ * @param {Rect} rect
+ * @param {Buffer} rgb
+ * @returns {Shot}
+ */
 function image(rect, rgb) {
   if (rgb.length !== rect.width * rect.height * 3) {
     throw new Error(`${rgb.length} bytes for a ${rect.width}×${rect.height} capture`);
@@ -45,24 +103,44 @@ function image(rect, rgb) {
   return { ...rect, rgb };
 }
 
+/**
+ * @param {Shot} shot
+ * @param {number} px
+ * @param {number} py
+ */
 const colourAt = (shot, px, py) => {
   const i = ((py - shot.y) * shot.width + (px - shot.x)) * 3;
-  return [shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]];
+  return /** @type {Rgb} */ ([shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]]);
 };
-const near = (a, b, tolerance) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+/**
+ * @param {Rgb} a
+ * @param {Rgb} b
+ * @param {number} tolerance
+ */
+const near = (a, b, tolerance) => a.every((v, i) => Math.abs(v - /** @type {number} */ (b[i])) <= tolerance);
 
-/** The colour most pixels of a capture have. */
+/**
+ * The colour most pixels of a capture have.
+ * @param {Shot} shot
+ * @returns {Rgb}
+ */
 function commonest(shot) {
+  /** @type {Map<number, number>} */
   const counts = new Map();
   for (let i = 0; i < shot.rgb.length; i += 3) {
-    const key = (shot.rgb[i] << 16) | (shot.rgb[i + 1] << 8) | shot.rgb[i + 2];
+    const key =
+      (/** @type {number} */ (shot.rgb[i]) << 16) | (/** @type {number} */ (shot.rgb[i + 1]) << 8) | /** @type {number} */ (shot.rgb[i + 2]);
     counts.set(key, (counts.get(key) ?? 0) + 1);
   }
   const [key] = [...counts].reduce((best, entry) => (entry[1] > best[1] ? entry : best));
   return [key >> 16, (key >> 8) & 0xff, key & 0xff];
 }
 
-/** The part of a capture inside `rect` (screen offsets), as a capture of its own. */
+/**
+ * The part of a capture inside `rect` (screen offsets), as a capture of its own.
+ * @param {Shot} shot
+ * @param {Rect} rect
+ */
 function cropped(shot, rect) {
   const left = Math.max(shot.x, Math.round(rect.x));
   const top = Math.max(shot.y, Math.round(rect.y));
@@ -77,18 +155,25 @@ function cropped(shot, rect) {
   return image({ x: left, y: top, width: right - left, height: bottom - top }, rgb);
 }
 
-/** WCAG's relative luminance of an sRGB colour. */
+/**
+ * WCAG's relative luminance of an sRGB colour.
+ * @param {Rgb} rgb
+ */
 function luminance(rgb) {
-  const [r, g, b] = rgb.map((c) => {
+  const [r, g, b] = /** @type {Rgb} */ (rgb.map((c) => {
     const v = c / 255;
     return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
-  });
+  }));
   return 0.2126 * r + 0.7152 * g + 0.0722 * b;
 }
 
-/** WCAG's contrast ratio of two colours, 1 to 21. */
+/**
+ * WCAG's contrast ratio of two colours, 1 to 21.
+ * @param {Rgb} a
+ * @param {Rgb} b
+ */
 export function contrastRatio(a, b) {
-  const [lighter, darker] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+  const [lighter, darker] = /** @type {[number, number]} */ ([luminance(a), luminance(b)].sort((p, q) => q - p));
   return (lighter + 0.05) / (darker + 0.05);
 }
 
@@ -97,13 +182,18 @@ export function contrastRatio(a, b) {
  * rectangle, and `icon`, the commonest colour among the pixels of the icon's rectangle that
  * differ from the bar's by more than 16 on some channel (its fill, not the anti-aliased edge
  * between the two), or null when it shows none.
+ * @param {Shot} shot
+ * @param {Rect} iconRect
+ * @param {Rect} panelRect
+ * @returns {{ bar: Rgb, icon: Rgb | null }}
  */
 export function iconColours(shot, iconRect, panelRect) {
   const bar = commonest(cropped(shot, panelRect));
   const area = cropped(shot, iconRect);
+  /** @type {Map<number, number>} */
   const counts = new Map();
   for (let i = 0; i < area.rgb.length; i += 3) {
-    const rgb = [area.rgb[i], area.rgb[i + 1], area.rgb[i + 2]];
+    const rgb = /** @type {Rgb} */ ([area.rgb[i], area.rgb[i + 1], area.rgb[i + 2]]);
     if (near(rgb, bar, 16)) continue;
     const key = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
     counts.set(key, (counts.get(key) ?? 0) + 1);
@@ -117,6 +207,9 @@ export function iconColours(shot, iconRect, panelRect) {
  * The contrast ratio (WCAG) of a tray icon against its bar in a capture: of the icon's most
  * common colour apart from the bar's to the bar's commonest colour (see iconColours); 1 when
  * the icon shows nothing but the bar's colour.
+ * @param {Shot} shot
+ * @param {Rect} iconRect
+ * @param {Rect} panelRect
  */
 export function iconContrast(shot, iconRect, panelRect) {
   const { bar, icon } = iconColours(shot, iconRect, panelRect);
@@ -128,6 +221,10 @@ export function iconContrast(shot, iconRect, panelRect) {
  * count; null if none. With `borders`, a row where most pixels are picked does not count (a
  * horizontal panel's border line); with `least`, only pixels whose row and column both hold
  * that many picked ones count (a window's area, not a pointer's arrow beside it).
+ * @param {Shot} shot
+ * @param {(px: number, py: number) => boolean} pick
+ * @param {{ borders?: boolean, least?: number }} [options]
+ * @returns {(Rect & { count: number }) | null}
  */
 function boxWhere(shot, pick, { borders = false, least = 1 } = {}) {
   const picked = [];
@@ -151,32 +248,64 @@ function boxWhere(shot, pick, { borders = false, least = 1 } = {}) {
   return count ? { x: left, y: top, width: right - left + 1, height: bottom - top + 1, count } : null;
 }
 
-/** Where a capture shows something other than `background`, outside the rectangles of `skip`. */
+/**
+ * Where a capture shows something other than `background`, outside the rectangles of `skip`.
+ * @param {Shot} shot
+ * @param {Rgb} background
+ * @param {{ tolerance?: number, skip?: Rect[], borders?: boolean, least?: number }} [options] the rest as for boxWhere
+ */
 function boxOfOthers(shot, background, { tolerance = 40, skip = [], ...options } = {}) {
+  /**
+   * @param {number} px
+   * @param {number} py
+   */
   const other = (px, py) =>
     !near(colourAt(shot, px, py), background, tolerance) && !skip.some((r) => contains(r, px, py));
   return boxWhere(shot, other, options);
 }
 
-/** Where two captures of the same area differ. */
+/**
+ * Where two captures of the same area differ.
+ * @param {Shot} before
+ * @param {Shot} after
+ */
 export const changedBox = (before, after) =>
   boxWhere(after, (px, py) => !near(colourAt(before, px, py), colourAt(after, px, py), 0));
 
+/**
+ * @param {Rect} r
+ * @param {number} px
+ * @param {number} py
+ */
 export const contains = (r, px, py) => px >= r.x && px < r.x + r.width && py >= r.y && py < r.y + r.height;
+/**
+ * @param {Rect} a
+ * @param {Rect} b
+ */
 export const overlaps = (a, b) =>
   a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+/**
+ * @param {Rect} r
+ * @returns {[number, number]}
+ */
 export const centre = (r) => [r.x + Math.floor(r.width / 2), r.y + Math.floor(r.height / 2)];
+/** @param {Rect | null | undefined} r */
 export const describe = (r) => (r ? `${r.x},${r.y} ${r.width}×${r.height}` : 'none');
 
-/** Where in a panel its tray shows: the panel's right half (every host here puts it at the right). */
+/**
+ * Where in a panel its tray shows: the panel's right half (every host here puts it at the right).
+ * @param {Rect} panel
+ */
 const trayArea = (panel) => ({ ...panel, x: panel.x + panel.width / 2, width: panel.width / 2 });
 
 /**
  * The icon a StatusNotifierItem host drew: the other pixels in the panel's tray area, on the
  * panel's own colour, if they make an icon's size (8 to 48 px each way, 30 pixels or more).
+ * @param {Shot} shot
  */
 function drawnIcon(shot) {
   const box = boxOfOthers(shot, commonest(shot), { borders: true });
+  /** @param {number} n */
   const sized = (n) => n >= 8 && n <= 48;
   return box && box.count >= 30 && sized(box.width) && sized(box.height) ? box : null;
 }
@@ -185,27 +314,43 @@ function drawnIcon(shot) {
 
 export { nameOwned };
 
-/** Whether the watcher lists an item of the app (items are named after the process that serves them). */
+/**
+ * Whether the watcher lists an item of the app (items are named after the process that serves them).
+ * @param {string[]} items
+ * @param {GroupProcess} app
+ */
 const itemOf = (items, app) => items.some((item) => item.includes(`StatusNotifierItem-${app.pid}-`));
 
-/** A popover that is not found because the app died is no hidden popover: that fails at once. */
+/**
+ * A popover that is not found because the app died is no hidden popover: that fails at once.
+ * @param {GroupProcess} app
+ */
 export function alive(app) {
   if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
 }
 
 // ---- X11: a private Xvfb desktop with openbox ----
 
-/** A property of the root window, as xprop prints its value. */
+/**
+ * A property of the root window, as xprop prints its value.
+ * @param {XDesktop} desktop
+ * @param {string} name
+ */
 async function rootProperty(desktop, name) {
   const line = await x(desktop, 'xprop', ['-root', name]);
   return /not found\.$/m.test(line) ? '' : line.slice(line.indexOf('=') + 1).trim();
 }
 
-/** The panel on an X11 desktop: the one window of the dock type that the window manager manages. */
+/**
+ * The panel on an X11 desktop: the one window of the dock type that the window manager manages.
+ * @param {XDesktop} desktop
+ */
 async function dockWindow(desktop) {
   const list = await rootProperty(desktop, '_NET_CLIENT_LIST');
   for (const id of list.match(/0x[0-9a-f]+/g) ?? []) {
-    const { _NET_WM_WINDOW_TYPE: type } = await properties(desktop, id, ['_NET_WM_WINDOW_TYPE']).catch(() => ({}));
+    const { _NET_WM_WINDOW_TYPE: type } = await properties(desktop, id, ['_NET_WM_WINDOW_TYPE']).catch(
+      () => /** @type {{ _NET_WM_WINDOW_TYPE?: undefined }} */ ({}),
+    );
     if (type?.includes('_NET_WM_WINDOW_TYPE_DOCK')) {
       const info = await windowInfo(desktop, id);
       if (info.mapState === 'IsViewable') return info;
@@ -214,7 +359,11 @@ async function dockWindow(desktop) {
   return null;
 }
 
-/** The app's XEmbed icon once a tray has embedded it (on screen), or null. */
+/**
+ * The app's XEmbed icon once a tray has embedded it (on screen), or null.
+ * @param {XDesktop} desktop
+ * @param {GroupProcess} app
+ */
 async function embeddedIcon(desktop, app) {
   const search = ['search', '--all', '--pid', String(app.pid), '--classname', '^zu-node$'];
   const found = await x(desktop, 'xdotool', search).catch((error) => (error.code === 1 ? '' : Promise.reject(error)));
@@ -228,10 +377,16 @@ async function embeddedIcon(desktop, app) {
 /**
  * What every screen shares: the session (its folders and bus) that the panel and the app run
  * in, and the notifier item as a panel shows it.
+ * @template {'X11' | 'Wayland'} K
  */
 class Screen {
+  /**
+   * @param {Session} session
+   * @param {K} kind
+   */
   constructor(session, kind) {
-    Object.assign(this, { session, kind });
+    this.session = session;
+    this.kind = kind;
   }
 
   /** The items the notifier watcher on the session's bus has registered. */
@@ -239,13 +394,20 @@ class Screen {
     return registeredItems(this.session);
   }
 
-  /** The app's notifier item as the panel drew it: registered, and its pixels in the tray area. */
+  /**
+   * The app's notifier item as the panel drew it: registered, and its pixels in the tray area.
+   * @this {Screen<K> & { capture(rect: Rect): Promise<Shot> }}
+   * @param {GroupProcess} app
+   * @param {Rect | null} panel
+   * @returns {Promise<Icon | null>}
+   */
   async drawnItem(app, panel) {
     if (!panel || !itemOf(await this.items(), app)) return null;
     const drawn = drawnIcon(await this.capture(trayArea(panel)));
     return drawn && { ...drawn, protocol: 'StatusNotifierItem' };
   }
 
+  /** @param {string[]} args */
   launch(args) {
     return launch(this.session, 'zu-rozi', args);
   }
@@ -258,17 +420,29 @@ class Screen {
 /**
  * A Wayland screen clicked with a virtual pointer of the compositor's (`this.pointer`), which
  * goes back to rest (`this.rest`) between clicks, off what the captures look for.
+ * @typedef {{ pointer: WaylandPointer, rest: [number, number] }} Pointing
+ * @extends {Screen<'Wayland'>}
  */
 export class PointerScreen extends Screen {
+  /**
+   * @this {PointerScreen & Pointing}
+   * @param {number} px
+   * @param {number} py
+   * @param {1 | 2 | 3} [button]
+   */
   async click(px, py, button = 1) {
     this.lastAt = [px, py];
     await this.pointer.click(px, py, button);
     await this.pointer.move(...this.rest);
   }
 
-  /** A left click held `hold` ms where the last click was, the pointer moving only afterwards. */
+  /**
+   * A left click held `hold` ms where the last click was, the pointer moving only afterwards.
+   * @this {PointerScreen & Pointing}
+   * @param {number} hold
+   */
   async slowClick(hold) {
-    await this.pointer.move(...this.lastAt);
+    await this.pointer.move(.../** @type {[number, number]} */ (this.lastAt));
     await this.pointer.button(1, true);
     await sleep(hold);
     await this.pointer.button(1, false);
@@ -276,7 +450,11 @@ export class PointerScreen extends Screen {
   }
 }
 
-/** A rectangle in whole pixels. */
+/**
+ * A rectangle in whole pixels.
+ * @param {Rect} rect
+ * @returns {Rect}
+ */
 const whole = ({ x: left, y: top, width, height }) => ({
   x: Math.round(left),
   y: Math.round(top),
@@ -285,35 +463,57 @@ const whole = ({ x: left, y: top, width, height }) => ({
 });
 const wholeScreen = { x: 0, y: 0, ...screen };
 
-/** An X11 desktop: its pixels (import), xdotool's pointer, the window manager's work area. */
+/**
+ * An X11 desktop: its pixels (import), xdotool's pointer, the window manager's work area.
+ * @extends {Screen<'X11'>}
+ */
 class X11Screen extends Screen {
+  /**
+   * @param {XDesktop} desktop
+   * @param {Session} session
+   */
   constructor(desktop, session) {
     super(session, 'X11');
     this.desktop = desktop;
   }
 
+  /** @param {Rect} [rect] */
   async capture(rect = wholeScreen) {
     const r = whole(rect);
     const crop = ['-crop', `${r.width}x${r.height}+${r.x}+${r.y}`, '+repage', '-depth', '8'];
     return image(r, await x(this.desktop, 'import', ['-window', 'root', ...crop, 'rgb:-'], { encoding: 'buffer' }));
   }
 
+  /**
+   * @param {number} px
+   * @param {number} py
+   * @param {1 | 2 | 3} [button]
+   */
   click(px, py, button = 1) {
     return click(this.desktop, px, py, button);
   }
 
-  /** Presses and releases each named key in turn (X key names: Down, Return…). */
+  /**
+   * Presses and releases each named key in turn (X key names: Down, Return…).
+   * @param {...string} names
+   */
   keys(...names) {
     return x(this.desktop, 'xdotool', ['key', '--delay', '50', ...names]);
   }
 
-  /** Whether the app's main window is on screen. */
+  /**
+   * Whether the app's main window is on screen.
+   * @param {GroupProcess} app
+   */
   async mainShown(app) {
     alive(app);
     return (await windowsOf(this.desktop, app)).main?.mapState === 'IsViewable';
   }
 
-  /** A left click as a person makes it, the button held `hold` ms, the pointer left where it is. */
+  /**
+   * A left click as a person makes it, the button held `hold` ms, the pointer left where it is.
+   * @param {number} hold
+   */
   async slowClick(hold) {
     await x(this.desktop, 'xdotool', ['mousedown', '1']);
     await sleep(hold);
@@ -341,7 +541,8 @@ class X11Screen extends Screen {
   }
 
   async workArea() {
-    const [ax, ay, width, height] = (await rootProperty(this.desktop, '_NET_WORKAREA')).split(',').map(Number);
+    const values = (await rootProperty(this.desktop, '_NET_WORKAREA')).split(',').map(Number);
+    const [ax, ay, width, height] = /** @type {[number, number, number, number]} */ (values);
     return { x: ax, y: ay, width, height };
   }
 
@@ -349,14 +550,22 @@ class X11Screen extends Screen {
     return dockWindow(this.desktop);
   }
 
-  /** The popover (the app's undecorated window) while it is on screen, else null. */
+  /**
+   * The popover (the app's undecorated window) while it is on screen, else null.
+   * @param {GroupProcess} app
+   */
   async popover(app) {
     alive(app);
     const { popover } = await windowsOf(this.desktop, app);
     return popover?.mapState === 'IsViewable' ? popover : null;
   }
 
-  /** The app's icon in the panel: its embedded XEmbed window or its notifier item; never both. */
+  /**
+   * The app's icon in the panel: its embedded XEmbed window or its notifier item; never both.
+   * @param {GroupProcess} app
+   * @param {Rect | null} panel
+   * @returns {Promise<Icon | null>}
+   */
   async icon(app, panel) {
     const [embedded, item] = [await embeddedIcon(this.desktop, app), await this.drawnItem(app, panel)];
     if (embedded && itemOf(await this.items(), app)) throw fatal('two icons: an XEmbed icon and a notifier item');
@@ -369,15 +578,24 @@ class X11Screen extends Screen {
 
 /** A panel program in an X11 session, restarted as a whole (its process group) when asked. */
 class X11Panel {
+  /**
+   * @param {Pick<HostScreen, 'session' | 'panel'>} screen
+   * @param {string} command
+   * @param {string[]} args
+   */
   constructor(screen, command, args) {
-    Object.assign(this, { screen, command, args, process: null });
+    this.screen = screen;
+    this.command = command;
+    this.args = args;
+    /** @type {GroupProcess | null} */
+    this.process = null;
   }
 
   async start() {
     this.process = startInSession(this.screen.session, this.command, this.args);
     await poll(
       async () => {
-        const { running, exit, stderr } = this.process;
+        const { running, exit, stderr } = /** @type {GroupProcess} */ (this.process);
         if (!running) throw new Error(`${this.command} exited: ${JSON.stringify(exit)}\n${stderr}`);
         return this.screen.panel();
       },
@@ -394,6 +612,7 @@ class X11Panel {
 
 // ---- the X11 hosts ----
 
+/** @param {Edge} edge */
 const xfcePanelConfig = (edge) => `<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
@@ -421,6 +640,7 @@ const xfcePanelConfig = (edge) => `<?xml version="1.0" encoding="UTF-8"?>
 </channel>
 `;
 
+/** @param {Edge} edge */
 const lxqtPanelConfig = (edge) => `[General]
 __userfile__=true
 
@@ -443,7 +663,10 @@ alignment=Right
 type=statusnotifier
 `;
 
-/** A program in the system's library folder for this architecture (/usr/lib/<triplet>/…). */
+/**
+ * A program in the system's library folder for this architecture (/usr/lib/<triplet>/…).
+ * @param {string} path
+ */
 function libexec(path) {
   for (const dir of ['/usr/lib', ...readdirSync('/usr/lib').map((name) => join('/usr/lib', name))]) {
     if (existsSync(join(dir, path))) return join(dir, path);
@@ -451,14 +674,24 @@ function libexec(path) {
   throw new Error(`${path} is in no folder of /usr/lib: is its package installed (tools/bootstrap.sh)?`);
 }
 
-/** Writes a file under the session's configuration folder. */
+/**
+ * Writes a file under the session's configuration folder.
+ * @param {Session} session
+ * @param {string} path
+ * @param {string} text
+ */
 function writeConfig(session, path, text) {
   const file = join(session.paths.XDG_CONFIG_HOME, path);
   mkdirSync(join(file, '..'), { recursive: true });
   writeFileSync(file, text);
 }
 
-/** Opens an X11 host on the desktop: a session for it, made ready by `prepare`, and its panel. */
+/**
+ * Opens an X11 host on the desktop: a session for it, made ready by `prepare`, and its panel.
+ * @param {X11Host} host
+ * @param {Desktop} desktop
+ * @param {Edge} edge
+ */
 async function openX11(host, desktop, edge) {
   const on = new X11Screen(desktop, await startSession(desktop));
   try {
@@ -476,8 +709,27 @@ async function openX11(host, desktop, edge) {
  * `edges`, where the host's bar can be (bottom and top when not given); `openClick: 'double'`
  * for a host on which a double click, not a single one, activates the item; `lastEntryUp`, how
  * far above the bottom of a menu as it shows its last entry's middle lies (14 when not given).
+ * @typedef {object} Host
+ * @property {string} name
+ * @property {Protocol} protocol
+ * @property {(desktop: Desktop, edge: Edge) => Promise<{ screen: HostScreen, panel: HostPanel }>} open
+ * @property {Edge[]} [edges]
+ * @property {'double'} [openClick]
+ * @property {boolean} [barClickAway] false where a press on the bar reaches no client
+ * @property {number} [itemSettles] how long (ms) the host may still drop a new item
+ * @property {number} [lastEntryUp]
+ * @property {number} [scale] the screen's scale, where it is not 1
+ * @property {boolean} [submenuOpensUnchosen] whether a submenu opens with nothing in it chosen
+ *
+ * An X11 host is its panel program, opened by openX11 (`prepare` readies the session first).
+ * @typedef {Omit<Host, 'open'> & {
+ *   command: string,
+ *   args: (edge: Edge) => string[],
+ *   prepare?: (session: Session, edge: Edge) => unknown,
+ * }} X11Host
  */
-export const hosts = [
+/** @type {Host[]} */
+export const hosts = /** @satisfies {(Host | X11Host)[]} */ ([
   {
     name: 'trayer',
     protocol: 'XEmbed',
@@ -541,7 +793,7 @@ export const hosts = [
   },
   ...mateHosts,
   ...plasmaHosts,
-].map((host) => ({ open: (desktop, edge) => openX11(host, desktop, edge), ...host }));
+]).map((host) => ({ open: (desktop, edge) => openX11(/** @type {X11Host} */ (host), desktop, edge), ...host }));
 
 // what the hosts of their own modules (mate.mjs, plasma.mjs) build on; they import them once
 // a host opens, as this module imports theirs
@@ -550,9 +802,16 @@ export { libexec, Screen, X11Panel, X11Screen };
 // ---- Wayland: a headless sway with swaybar ----
 
 
+/** @param {Rgb} rgb */
 const hex = (rgb) => `#${rgb.map((c) => c.toString(16).padStart(2, '0')).join('')}`;
 
-/** sway's configuration: one output of 1920×1080 logical pixels at `scale`, XWayland, and the bar at `edge` when `bar`. */
+/**
+ * sway's configuration: one output of 1920×1080 logical pixels at `scale`, XWayland, and the bar at `edge` when `bar`.
+ * @param {string} runtime
+ * @param {Edge} edge
+ * @param {boolean} bar
+ * @param {number} [scale]
+ */
 const swayConfig = (runtime, edge, bar, scale = 1) => `output * bg ${hex(swayBackground)} solid_color
 output HEADLESS-1 mode ${screen.width * scale}x${screen.height * scale} scale ${scale}
 xwayland enable
@@ -569,23 +828,65 @@ ${
 }
 `;
 
-/** A PPM image (P6, 8 bits) into a capture at `rect`'s offset. */
+/**
+ * A PPM image (P6, 8 bits) into a capture at `rect`'s offset.
+ * @param {Buffer} buffer
+ * @param {Rect} rect
+ */
 function fromPpm(buffer, rect) {
   const header = buffer.toString('latin1', 0, 64).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
   if (!header) throw new Error('grim gave no PPM image');
   return image({ ...rect, width: Number(header[1]), height: Number(header[2]) }, buffer.subarray(header[0].length));
 }
 
+/**
+ * A node of sway's tree (swaymsg -t get_tree), with what is read of it here.
+ * @typedef {{ type: string, name: string, pid?: number, rect: Rect, nodes?: SwayNode[], floating_nodes?: SwayNode[] }} SwayNode
+ */
+
 /** A headless sway: its output's pixels (grim), a virtual pointer, its tree. */
 class SwayScreen extends PointerScreen {
+  /**
+   * @param {Session} session
+   * @param {WaylandPointer} pointer
+   * @param {string} config the path of sway's configuration
+   * @param {Edge} edge
+   * @param {number} [scale]
+   */
   constructor(session, pointer, config, edge, scale = 1) {
     super(session, 'Wayland');
-    Object.assign(this, { pointer, config, scale, others: new Set() });
+    this.pointer = pointer;
+    this.config = config;
+    this.scale = scale;
+    /** @type {Set<Rect>} other programs' windows, which the popover's search leaves out */
+    this.others = new Set();
     // sway draws the pointer into its output: between clicks it rests at the bar's left end,
     // away from the tray and the popover that the captures look for
+    /** @type {[number, number]} */
     this.rest = [2, edge === 'bottom' ? screen.height - panelSize / 2 : panelSize / 2];
   }
 
+  /**
+   * @overload
+   * @param {string} command
+   * @param {readonly string[]} args
+   * @param {RunOptions & { encoding: 'buffer' }} options
+   * @returns {Promise<Buffer>}
+   */
+  /**
+   * @overload
+   * @param {string} command
+   * @param {readonly string[]} args
+   * @param {RunOptions} [options]
+   * @returns {Promise<string>}
+   */
+  /**
+   * Runs a program in the session, as its user; `options` as for run.
+   * @param {string} command
+   * @param {readonly string[]} args
+   * @param {RunOptions} [options]
+   * @returns {Promise<string | Buffer>}
+   */
   run(command, args, options = {}) {
     return run(command, args, { env: this.session.env, user: this.session.user, ...options });
   }
@@ -593,6 +894,8 @@ class SwayScreen extends PointerScreen {
   /**
    * The pixels of a rectangle in logical pixels, one a logical pixel; with `scale` (the
    * output's), every device pixel, the capture's width and height that many times larger.
+   * @param {Rect} [rect]
+   * @param {{ scale?: number }} [options]
    */
   async capture(rect = wholeScreen, { scale = 1 } = {}) {
     const r = whole(rect);
@@ -632,9 +935,14 @@ class SwayScreen extends PointerScreen {
     return { ...placed, process: other };
   }
 
-  /** The nodes of sway's tree (outputs, workspaces, windows) that `keep` picks. */
+  /**
+   * The nodes of sway's tree (outputs, workspaces, windows) that `keep` picks.
+   * @param {(node: SwayNode) => boolean} keep
+   */
   async nodes(keep) {
+    /** @type {SwayNode[]} */
     const found = [];
+    /** @param {SwayNode} node */
     const walk = (node) => {
       if (keep(node)) found.push(node);
       [...(node.nodes ?? []), ...(node.floating_nodes ?? [])].forEach(walk);
@@ -646,7 +954,7 @@ class SwayScreen extends PointerScreen {
   /** The usable area of the output: its workspace's rectangle, which leaves out the bar. */
   async workArea() {
     const [workspace] = await this.nodes((node) => node.type === 'workspace' && node.name !== '__i3_scratch');
-    return workspace.rect;
+    return /** @type {SwayNode} */ (workspace).rect;
   }
 
   /** The bar: what the work area leaves of the output at the top or bottom. */
@@ -658,12 +966,18 @@ class SwayScreen extends PointerScreen {
     return { ...wholeScreen, y: bottom, height: screen.height - bottom };
   }
 
-  /** The app's windows that sway manages (and frames): a popover should be none of them. */
+  /**
+   * The app's windows that sway manages (and frames): a popover should be none of them.
+   * @param {GroupProcess} app
+   */
   views(app) {
     return this.nodes((node) => node.pid === app.pid && (node.type === 'con' || node.type === 'floating_con'));
   }
 
-  /** The popover as it shows: whatever large is drawn over sway's background, away from the bar. */
+  /**
+   * The popover as it shows: whatever large is drawn over sway's background, away from the bar.
+   * @param {GroupProcess} app
+   */
   async popover(app) {
     alive(app);
     const [shot, panel] = [await this.capture(), await this.panel()];
@@ -676,6 +990,10 @@ class SwayScreen extends PointerScreen {
     return boxOfOthers(shot, swayBackground, { tolerance: 8, skip, least: 40 });
   }
 
+  /**
+   * @param {GroupProcess} app
+   * @param {Rect | null} panel
+   */
   icon(app, panel) {
     return this.drawnItem(app, panel);
   }
@@ -688,10 +1006,16 @@ class SwayScreen extends PointerScreen {
 
 /** swaybar, which sway starts with each bar of its configuration: started and stopped by reloading it. */
 class SwayBar {
+  /**
+   * @param {SwayScreen} screenOf
+   * @param {Edge} edge
+   */
   constructor(screenOf, edge) {
-    Object.assign(this, { screen: screenOf, edge });
+    this.screen = screenOf;
+    this.edge = edge;
   }
 
+  /** @param {boolean} bar */
   async reload(bar) {
     const runtime = this.screen.session.paths.XDG_RUNTIME_DIR;
     writeFileSync(this.screen.config, swayConfig(runtime, this.edge, bar, this.screen.scale));
@@ -710,6 +1034,10 @@ class SwayBar {
   }
 }
 
+/**
+ * @param {Edge} edge
+ * @param {number} [scale]
+ */
 async function openSway(edge, scale = 1) {
   // sway will not run as root: then it, and the session it is in, run as nobody
   const user = await unprivilegedUser();

@@ -70,6 +70,15 @@ import {
 } from './harness.mjs';
 import { message, WaylandPointer } from './wayland_pointer.mjs';
 
+/**
+ * @typedef {import('./harness.mjs').Session} Session
+ * @typedef {import('./harness.mjs').XDesktop} XDesktop
+ * @typedef {import('./harness.mjs').GroupProcess} GroupProcess
+ * @typedef {import('./panels.mjs').Edge} Edge
+ * @typedef {import('./panels.mjs').Rect} Rect
+ * @typedef {import('./panels.mjs').Rgb} Rgb
+ */
+
 // panels.mjs lists these hosts and gives the screens they build on: it is imported once a
 // host opens, so that either module can be imported first
 
@@ -80,6 +89,7 @@ const plasmaSize = 44;
 /** The desktop's plain colour, the one sway paints behind everything in panels.mjs. */
 const desktopColour = [0x3a, 0x6e, 0xa5];
 
+/** @param {Edge} edge */
 const appletsrc = (edge) => {
   const location = edge === 'top' ? 3 : 4;
   return `[Containments][1]
@@ -132,6 +142,7 @@ knownItems=org.kde.plasma.battery,org.kde.plasma.keyboardlayout,org.kde.plasma.m
 `;
 };
 
+/** @param {Edge} edge */
 const configs = (edge) => ({
   'plasma-org.kde.plasma.desktop-appletsrc': appletsrc(edge),
   plasmashellrc: `[PlasmaViews][Panel 2][Defaults]\nthickness=${plasmaSize}\n`,
@@ -145,7 +156,15 @@ const configs = (edge) => ({
 /** What a Plasma session tells its programs, the app among them. */
 const plasmaEnv = { XDG_CURRENT_DESKTOP: 'KDE', KDE_SESSION_VERSION: '5' };
 
-/** Starts `command` in the session and waits for `ready()`; fails at once if it exits. */
+/**
+ * Starts `command` in the session and waits for `ready()`; fails at once if it exits.
+ * @param {Session} session
+ * @param {string} command
+ * @param {string[]} args
+ * @param {() => unknown} ready
+ * @param {string} message
+ * @param {{ env?: NodeJS.ProcessEnv }} [options]
+ */
 async function startReady(session, command, args, ready, message, options) {
   const child = startInSession(session, command, args, options);
   await poll(
@@ -158,11 +177,16 @@ async function startReady(session, command, args, ready, message, options) {
   return child;
 }
 
-/** The session's configuration, the activity manager, and kded5 with its notifier watcher. */
+/**
+ * The session's configuration, the activity manager, and kded5 with its notifier watcher.
+ * @param {Session} session
+ * @param {Edge} edge
+ */
 async function startPlasmaServices(session, edge) {
   const { libexec, nameOwned } = await import('./panels.mjs');
   mkdirSync(session.paths.XDG_CONFIG_HOME, { recursive: true });
   for (const [name, text] of Object.entries(configs(edge))) writeFileSync(join(session.paths.XDG_CONFIG_HOME, name), text);
+  /** @param {string} name */
   const owned = (name) => () => nameOwned(session, name);
   const activities = libexec('libexec/kactivitymanagerd');
   await startReady(session, activities, [], owned('org.kde.ActivityManager'), 'kactivitymanagerd on the bus');
@@ -173,16 +197,21 @@ async function startPlasmaServices(session, edge) {
 
 // ---- X11 ----
 
-/** The name the window manager of a display gives itself, or null. */
+/**
+ * The name the window manager of a display gives itself, or null.
+ * @param {XDesktop} desktop
+ */
 async function windowManager(desktop) {
   const check = await x(desktop, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']);
   const id = check.match(/window id # (0x[0-9a-f]+)/)?.[1];
   return id ? ((await x(desktop, 'xprop', ['-id', id, '_NET_WM_NAME'])).match(/= "(.*)"/)?.[1] ?? null) : null;
 }
 
+/** @param {Edge} edge */
 async function openPlasmaX11(edge) {
   const { X11Panel, X11Screen } = await import('./panels.mjs');
   const desktop = await startDesktop();
+  /** @type {Session | null} */
   let session = null;
   try {
     session = await startSession(desktop, plasmaEnv);
@@ -193,7 +222,7 @@ async function openPlasmaX11(edge) {
     const on = new X11Screen(desktop, session);
     // the desktop is this screen's own: it goes with the session
     on.close = async () => {
-      await stopSession(session);
+      await stopSession(/** @type {Session} */ (session));
       await stopDesktop(desktop);
     };
     return { screen: on, panel: new X11Panel(on, 'plasmashell', []) };
@@ -206,6 +235,7 @@ async function openPlasmaX11(edge) {
 
 // ---- Wayland ----
 
+/** @param {number} value */
 const fixed = (value) => Math.round(value * 256);
 const linuxButtons = { 1: 0x110, 2: 0x112, 3: 0x111 };
 
@@ -215,12 +245,18 @@ const linuxButtons = { 1: 0x110, 2: 0x112, 3: 0x111 };
  * are the wlr virtual pointer's.
  */
 class FakeInputPointer extends WaylandPointer {
+  /**
+   * @param {string} runtimeDir
+   * @param {string} display
+   * @param {{ width: number, height: number }} extent
+   */
   static async open(runtimeDir, display, { width, height }) {
     const pointer = new FakeInputPointer(width, height);
     await pointer.start(join(runtimeDir, display));
     return pointer;
   }
 
+  /** @param {string} path */
   async start(path) {
     const found = await this.connect(path, 'org_kde_kwin_fake_input', 'fake input');
     this.pointer = this.nextId++;
@@ -230,16 +266,28 @@ class FakeInputPointer extends WaylandPointer {
     await this.roundTrip();
   }
 
+  /**
+   * @param {number} opcode
+   * @param {readonly (number | string)[]} args
+   */
   send(opcode, args) {
     if (this.error) throw new Error(`the fake input is gone: ${this.error}`);
     this.socket.write(message(this.pointer, opcode, args));
   }
 
+  /**
+   * @param {number} px
+   * @param {number} py
+   */
   async move(px, py) {
     this.send(9, [fixed(px), fixed(py)]); // pointer_motion_absolute
     await this.roundTrip();
   }
 
+  /**
+   * @param {keyof typeof linuxButtons} button
+   * @param {boolean} pressed
+   */
   async button(button, pressed) {
     this.send(2, [linuxButtons[button], pressed ? 1 : 0]);
     await this.roundTrip();
@@ -275,18 +323,37 @@ while True:
     out.write(chunk)
 `;
 
-/** Parses the a{sv} of getWindowInfo as gdbus prints it: numbers, booleans and strings. */
+/**
+ * What getWindowInfo tells of a window, of which these are read here.
+ * @typedef {{
+ *   x: number, y: number, width: number, height: number,
+ *   resourceClass: string, caption: string, noBorder: boolean, skipTaskbar: boolean,
+ * }} KWinWindowInfo
+ */
+
+/**
+ * Parses the a{sv} of getWindowInfo as gdbus prints it: numbers, booleans and strings.
+ * @param {string} text
+ */
 function windowInfoOf(text) {
+  /** @type {Record<string, number | boolean | string>} */
   const info = {};
-  for (const [, key, value] of text.matchAll(/'(\w+)': <([^>]*)>/g)) {
+  const entries = /** @type {Iterable<[string, string, string]>} */ (text.matchAll(/'(\w+)': <([^>]*)>/g));
+  for (const [, key, value] of entries) {
     if (/^-?\d+(\.\d+)?$/.test(value)) info[key] = Number(value);
     else if (value === 'true' || value === 'false') info[key] = value === 'true';
     else info[key] = value.replace(/^'|'$/g, '');
   }
-  return info;
+  return /** @type {KWinWindowInfo} */ (info);
 }
 
-/** The output of kwin_wayland --virtual: its pixels (ScreenShot2), a fake-input pointer, KWin's windows. */
+/**
+ * The output of kwin_wayland --virtual: its pixels (ScreenShot2), a fake-input pointer, KWin's windows.
+ * @param {Session} session
+ * @param {FakeInputPointer} pointer
+ * @param {XDesktop} xDesktop its XWayland
+ * @param {Edge} edge
+ */
 async function kwinScreen(session, pointer, xDesktop, edge) {
   const { alive, PointerScreen } = await import('./panels.mjs');
   const wholeScreen = { x: 0, y: 0, ...screen };
@@ -294,14 +361,18 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
   class KWinScreen extends PointerScreen {
     constructor() {
       super(session, 'Wayland');
-      Object.assign(this, { pointer, xDesktop });
+      this.pointer = pointer;
+      this.xDesktop = xDesktop;
       // between clicks the pointer rests at the panel's left end (its spacer), so that no
       // hover highlight shows in the tray that the captures look at
+      /** @type {[number, number]} */
       this.rest = [2, edge === 'bottom' ? screen.height - plasmaSize / 2 : plasmaSize / 2];
     }
 
+    /** @param {Rect} [rect] */
     async capture(rect = wholeScreen) {
-      const [left, top, width, height] = [rect.x, rect.y, rect.width, rect.height].map(Math.round);
+      const rounded = [rect.x, rect.y, rect.width, rect.height].map(Math.round);
+      const [left, top, width, height] = /** @type {[number, number, number, number]} */ (rounded);
       const r = { x: left, y: top, width, height };
       const args = ['-c', screenshotClient, ...[r.x, r.y, r.width, r.height].map(String)];
       const out = await run('/usr/bin/python3', args, { env: this.session.env, encoding: 'buffer', timeout: 20_000 });
@@ -312,19 +383,28 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
       const bgra = out.subarray(header[0].length);
       const rgb = Buffer.alloc(width * height * 3);
       for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) {
-        [rgb[j], rgb[j + 1], rgb[j + 2]] = [bgra[i + 2], bgra[i + 1], bgra[i]];
+        [rgb[j], rgb[j + 1], rgb[j + 2]] = /** @type {Rgb} */ ([bgra[i + 2], bgra[i + 1], bgra[i]]);
       }
       return { ...r, rgb };
     }
 
-    /** The windows KWin has of a program, by the program's id (its Wayland app id or X11 class). */
+    /**
+     * The windows KWin has of a program, by the program's id (its Wayland app id or X11 class).
+     * @param {string} id
+     */
     async windows(id) {
+      /**
+       * @param {string} path
+       * @param {string} method
+       * @param {string} arg
+       */
       const kwin = (path, method, arg) => busCall(this.session, 'org.kde.KWin', path, method, arg);
       const matches = await kwin('/WindowsRunner', 'org.kde.krunner1.Match', id);
+      /** @type {(KWinWindowInfo & { rect: Rect })[]} */
       const found = [];
       for (const [, uuid] of matches.matchAll(/'\d+_(\{[0-9a-f-]+\})'/g)) {
         // gone meanwhile: no window
-        const info = windowInfoOf(await kwin('/KWin', 'org.kde.KWin.getWindowInfo', uuid).catch(() => ''));
+        const info = windowInfoOf(await kwin('/KWin', 'org.kde.KWin.getWindowInfo', /** @type {string} */ (uuid)).catch(() => ''));
         const { x: left, y: top, width, height } = info;
         if (info.resourceClass === id) found.push({ ...info, rect: { x: left, y: top, width, height } });
       }
@@ -348,7 +428,8 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
     /** The work area; the whole output until kwin announces one (it does once a panel reserves its edge). */
     async workArea() {
       const line = await x(this.xDesktop, 'xprop', ['-root', '_NET_WORKAREA']);
-      const [ax, ay, width, height] = line.slice(line.indexOf('=') + 1).split(',').map(Number);
+      const values = line.slice(line.indexOf('=') + 1).split(',').map(Number);
+      const [ax, ay, width, height] = /** @type {[number, number, number, number]} */ (values);
       return [ax, ay, width, height].every(Number.isFinite) ? { x: ax, y: ay, width, height } : wholeScreen;
     }
 
@@ -360,7 +441,10 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
       return { ...wholeScreen, y: area.y + area.height, height: screen.height - area.y - area.height };
     }
 
-    /** The app's windows that KWin manages as windows of their own: framed, or in the task bar. */
+    /**
+     * The app's windows that KWin manages as windows of their own: framed, or in the task bar.
+     * @param {GroupProcess} app
+     */
     async views(app) {
       alive(app);
       const windows = await this.windows('zu-rozi');
@@ -369,15 +453,23 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
         .map((w) => ({ type: 'window', name: w.caption, rect: w.rect }));
     }
 
-    /** The popover: the app's one frameless surface out of the task bar that does not cover the output. */
+    /**
+     * The popover: the app's one frameless surface out of the task bar that does not cover the output.
+     * @param {GroupProcess} app
+     */
     async popover(app) {
       alive(app);
+      /** @param {Rect} w */
       const covers = (w) => w.x <= 0 && w.y <= 0 && w.width >= screen.width && w.height >= screen.height;
       const shown = (await this.windows('zu-rozi')).filter((w) => w.noBorder && w.skipTaskbar && !covers(w));
       if (shown.length > 1) throw new Error(`${shown.length} popovers: ${JSON.stringify(shown.map((w) => w.rect))}`);
       return shown[0]?.rect ?? null;
     }
 
+    /**
+     * @param {GroupProcess} app
+     * @param {Rect | null} panel
+     */
     icon(app, panel) {
       return this.drawnItem(app, panel);
     }
@@ -391,9 +483,11 @@ async function kwinScreen(session, pointer, xDesktop, edge) {
   return new KWinScreen();
 }
 
+/** @param {Edge} edge */
 async function openPlasmaWayland(edge) {
   const { X11Panel } = await import('./panels.mjs');
   const session = await startSession({ display: '' }, plasmaEnv);
+  /** @type {FakeInputPointer | null} */
   let pointer = null;
   try {
     const runtime = session.paths.XDG_RUNTIME_DIR;
@@ -430,6 +524,7 @@ async function openPlasmaWayland(edge) {
   }
 }
 
+/** @type {import('./panels.mjs').Host[]} */
 export const plasmaHosts = [
   {
     name: 'plasma-x11',
