@@ -327,7 +327,7 @@ export async function properties(desktop, id, names) {
 export async function frameExtents(desktop, id) {
   const { _NET_FRAME_EXTENTS: value } = await properties(desktop, id, ['_NET_FRAME_EXTENTS']);
   assert.ok(value, `window ${id} has no _NET_FRAME_EXTENTS`);
-  const [left, right, top, bottom] = value.split(',').map(Number);
+  const [left, right, top, bottom] = /** @type {[number, number, number, number]} */ (value.split(',').map(Number));
   return { left, right, top, bottom };
 }
 
