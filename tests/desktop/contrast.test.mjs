@@ -20,8 +20,12 @@ const desktop = useDesktop();
 
 /** The primary button's box in the 1280×800 main window on the Overview (label inside the orange). */
 const button = { x: 870, y: 192, width: 140, height: 30 };
+/** @typedef {import('./harness.mjs').Rgb} Rgb */
+/** @type {Rgb} */
 const white = [255, 255, 255];
+/** @type {Rgb} */
 const black = [0, 0, 0];
+/** @type {Rgb} */
 const orange = [0xff, 0x69, 0x00];
 
 /** The main window of an app started in a session with `env`, once its page has painted. */
