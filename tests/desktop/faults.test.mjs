@@ -39,8 +39,12 @@ import {
 
 const desktop = useDesktop();
 
+/** @typedef {import('./harness.mjs').Rgb} Rgb */
+/** @type {Rgb} */
 const orange = [0xff, 0x69, 0x00];
+/** @type {Rgb} */
 const white = [0xff, 0xff, 0xff];
+/** @type {Rgb} */
 const offTrack = [0x31, 0x31, 0x31];
 
 // the state switch of each window, in the window's own coordinates
@@ -79,6 +83,10 @@ function currentPage(image) {
 /**
  * Waits until window `role` shows the state switch `state` and, in the main window, `page`;
  * answers the capture.
+ * @param {import('./harness.mjs').WindowInfo} window
+ * @param {'main' | 'popover'} role
+ * @param {{ state: string, page?: string }} expected
+ * @param {string} why
  */
 async function waitForPage(window, role, { state, page }, why) {
   const seen = (image) => ({ state: switchState(image, role), ...(page && { page: currentPage(image) }) });
@@ -94,7 +102,7 @@ async function waitForPage(window, role, { state, page }, why) {
       shot: `faults-${role}.png`,
     });
   } catch (error) {
-    error.message += `\nlast seen: ${last}`;
+    /** @type {Error} */ (error).message += `\nlast seen: ${last}`;
     throw error;
   }
 }
@@ -226,7 +234,7 @@ test('web process killed 3 times: both windows load again as they were; a 4th wi
   await sleep(kills.at(-1) + 3000 - monotonicMs());
   assert.ok(monotonicMs() - kills[0] < 55_000, 'the fourth kill comes within a minute of the first');
   killWebProcess(app);
-  await poll(() => giveUpLine.test(stderrLines(app).at(-1)), { message: 'the line that the app stops reloading' });
+  await poll(() => giveUpLine.test(/** @type {string} */ (stderrLines(app).at(-1))), { message: 'the line that the app stops reloading' });
   const { image, button } = await waitForMessage(main, 'main window');
   t.diagnostic(`screenshot: ${savePng(image, 'faults-reload-main.png')}`);
   await sleep(1500);
@@ -407,6 +415,6 @@ for (const fault of storageFaults) {
     assert.ok(app.running, `the app keeps running: ${JSON.stringify(app.exit)}`);
     const lines = stderrLines(app);
     assert.equal(lines.length, 1, `one line on stderr:\n${app.stderr}`);
-    assert.match(lines[0], /^zu-rozi: cannot write the data folder .+; changes will not be kept$/);
+    assert.match(/** @type {string} */ (lines[0]), /^zu-rozi: cannot write the data folder .+; changes will not be kept$/);
   });
 }
