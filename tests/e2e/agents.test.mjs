@@ -163,7 +163,11 @@ describe('setup', () => {
     const view = await browser.open('/compact');
     try {
       const { page } = view;
-      await page.clock.install({ time: Date.UTC(2026, 9, 14, 9, 30) });
+      // the clock stands still but for the test's own steps: a busy machine's real time
+      // must not end a "Copied" early
+      const start = Date.UTC(2026, 9, 14, 9, 30);
+      await page.clock.install({ time: start });
+      await page.clock.pauseAt(start + 1000);
       await page.goto(`${browser.url}/?state=running&mcp=1#/agents`);
       await page.locator('.page.ag').waitFor();
       const urlButton = page.locator('.ag-url button');

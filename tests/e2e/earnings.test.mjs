@@ -50,9 +50,10 @@ describe('the chart', () => {
     const view = await browser.open('/#/earnings');
     try {
       const start = Date.now();
+      // stopped before the load: a slow load cannot carry the clock past the pause
       await view.page.clock.install({ time: start });
-      await view.page.goto(browser.url + '/?state=running#/earnings');
       await view.page.clock.pauseAt(start + 1_000);
+      await view.page.goto(browser.url + '/?state=running#/earnings');
       const before = await readBars(view.page);
       assert.equal(before[12].height, 100);
       assert.ok(before[13].height < 30);
@@ -103,8 +104,8 @@ describe('figures', () => {
       try {
         const start = Date.now();
         await view.page.clock.install({ time: start });
-        await view.page.goto(`${browser.url}/?state=${state}#/earnings`);
         await view.page.clock.pauseAt(start + 1_000);
+        await view.page.goto(`${browser.url}/?state=${state}#/earnings`);
         const before = await stat(view.page, 'Today');
         await view.page.clock.runFor(5_000);
         const after = await stat(view.page, 'Today');

@@ -41,7 +41,8 @@ export function useBrowser() {
       return env.url;
     },
     /**
-     * Opens a path, runs the check, fails on any error the page threw, and always closes.
+     * Opens a path, runs the check, fails on any error the page threw or logged and any
+     * request that failed, and always closes.
      * @param {string} path
      * @param {OpenOptions} options
      * @param {(page: import('playwright-core').Page, view: Awaited<ReturnType<typeof api.open>>) => Promise<unknown>} check
@@ -50,7 +51,7 @@ export function useBrowser() {
       const view = await api.open(path, options);
       try {
         await check(view.page, view);
-        assert.deepEqual(view.errors, [], 'the page threw');
+        assert.deepEqual(view.errors, [], 'the page threw, logged an error or lost a request');
       } finally {
         await view.close();
       }
@@ -70,8 +71,21 @@ export function useBrowser() {
       const context = await env.browser.newContext({ viewport: { width, height }, reducedMotion, userAgent });
       context.setDefaultTimeout(5000);
       const page = await context.newPage();
+      // what went wrong on the page: an error it threw, one it logged (a refused load under
+      // the content-security policy is logged so, as is a React warning), a request that failed
+      /** @type {Error[]} */
       const errors = [];
       page.on('pageerror', (error) => errors.push(error));
+      page.on('console', (message) => {
+        if (message.type() !== 'error') return;
+        const { url, lineNumber } = message.location();
+        errors.push(new Error(`console error: ${message.text()}${url ? ` (${url}:${lineNumber})` : ''}`));
+      });
+      page.on('requestfailed', (request) => {
+        // a navigation away cuts the requests of the page it leaves short: that is no fault
+        if (request.failure()?.errorText === 'net::ERR_ABORTED') return;
+        errors.push(new Error(`request failed: ${request.url()}: ${request.failure()?.errorText}`));
+      });
       if (shell) await page.addInitScript(fakeShell);
       if (desktop) await page.addInitScript((facts) => (window.__ZU_SHELL_DESKTOP__ = facts), desktop);
       await page.goto(env.url + path);
