@@ -64,7 +64,7 @@ describe('install', () => {
           const found = (await x(desktop, 'xdotool', ['search', '--onlyvisible', '--class', '^zu-rozi$']))
             .split('\n')
             .filter(Boolean);
-          return found.length > 0 && found;
+          return found.length > 0 && /** @type {[string, ...string[]]} */ (found);
         } catch {
           // xdotool answers 1 while nothing matches
           return false;

@@ -145,6 +145,7 @@ test('the main window shows the interface: a screenshot has the running state’
   const app = launch(session, 'zu-rozi');
   const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
   // the state pill's switch, near the top-right corner of the 1280-wide page
+  /** @type {import('./harness.mjs').Rgb} */
   const orange = [0xff, 0x69, 0x00];
   const running = (shot) => pixelsNear(shot, 1175, 28, 12, orange).length >= 20 && shot;
   const image = await waitForCapture(desktop, main.id, running, {
