@@ -71,7 +71,7 @@ for (const { args } of placeCases) {
     await waitMapState(main.id, 'IsViewable', 'the main window to come back after a second launch');
     // on this desktop without a tray the close minimised it, and the window manager maps it
     // again before it puts it back: it must come to rest at its old place and size
-    let seen = null;
+    let seen = /** @type {import('./harness.mjs').WindowInfo | null} */ (null);
     await poll(
       async () => {
         seen = await windowInfo(desktop, main.id);
@@ -79,8 +79,9 @@ for (const { args } of placeCases) {
       },
       { timeout: 3000, message: 'the main window to be 1280×800 again' },
     ).catch(() => {});
+    const last = /** @type {import('./harness.mjs').WindowInfo} */ (seen);
     assert.deepEqual(
-      { x: seen.x, y: seen.y, width: seen.width, height: seen.height },
+      { x: last.x, y: last.y, width: last.width, height: last.height },
       { x: main.x, y: main.y, width: 1280, height: 800 },
       'the main window comes back at its old place',
     );
