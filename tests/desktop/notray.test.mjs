@@ -14,7 +14,8 @@ const running = 'ZU Rozi is running';
 
 test('stock GNOME, no tray host: the app started in the tray says it runs and stays reachable', async (t) => {
   const { screen: on } = await openGnome({ appindicator: false });
-  let app = null;
+  /** @type {import('./harness.mjs').GroupProcess} null until the first case starts it */
+  let app = /** @type {any} */ (null);
   t.after(async () => {
     await app?.stop();
     await on.close();
