@@ -141,13 +141,13 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
     { timeout: 20_000, message: 'the summary at eight' },
   );
   assert.deepEqual([app_name, summary, entry], ['ZU Rozi', 'ZU Rozi', 'io.zu.Rozi']);
-  assert.match(body, /^Earned \d[\d,]*\.\d{4} ZU today$/);
+  assert.match(/** @type {string} */ (body), /^Earned \d[\d,]*\.\d{4} ZU today$/);
   assert.equal(actions, 'default,Open');
   assert.equal(readFileSync(paths(session).summary, 'utf8').length, 11);
   assert.deepEqual(await viewable(desktop, app.pid), [], 'nothing on screen before the click');
 
   await busCall(session, 'org.freedesktop.Notifications', '/org/freedesktop/Notifications',
-    'io.zu.TestNotifications.Activate', id, 'default');
+    'io.zu.TestNotifications.Activate', /** @type {string} */ (id), 'default');
   const [main] = await waitViewable(desktop, app, 1, 'the main window to open on the click');
   // on Earnings: the orange line under the third item of the top bar (x 262 to 320)
   await waitForCapture(
@@ -166,7 +166,7 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
   const again = launch(session, 'zu-rozi', ['--hidden'], { env });
   await waitForTrayIcon(desktop, again);
   await new Promise((done) => setTimeout(done, 4000));
-  assert.equal(server.stdout.match(new RegExp(summaryLine, 'gm')).length, 1, server.stdout);
+  assert.equal(/** @type {RegExpMatchArray} */ (server.stdout.match(new RegExp(summaryLine, 'gm'))).length, 1, server.stdout);
   await stopApp(again);
 });
 

@@ -51,7 +51,7 @@ test('the probe passes its checks, quits with status 0, and finds its storage on
     );
   } catch (error) {
     const shot = await shotForFailure(desktop, main.id, 'probe-second-run-failed.png');
-    error.message +=
+    /** @type {Error} */ (error).message +=
       `\nexpected the probe to pass its checks (${checks}), find the first run in local storage and collapse` +
       ` its main window; its page: ${shot}`;
     throw error;

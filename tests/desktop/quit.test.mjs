@@ -70,7 +70,7 @@ const ways = {
         message: 'the app to register its notifier item',
       });
       const menu = (method, ...args) =>
-        busCall(session, service, '/MenuBar', `com.canonical.dbusmenu.${method}`, ...args);
+        busCall(session, /** @type {string} */ (service), '/MenuBar', `com.canonical.dbusmenu.${method}`, ...args);
       const quit = (await menu('GetLayout', 0, -1, '[]')).match(/\((\d+), \{[^}]*'label': <'Quit ZU Rozi'>/)?.[1];
       assert.ok(quit, 'a "Quit ZU Rozi" entry in the menu');
       return () => menu('Event', quit, 'clicked', '<int32 0>', 0);
@@ -157,7 +157,8 @@ async function quitOnce(t, session, { way, morph: name, at }) {
 
   const exit = await expectExit(app, 20_000, `the app to end after the quit by ${way}`);
   const frames = benchTimes(app, morph.frame, mark);
-  const span = frames.at(-1) - frames[0];
+  // the second launch's wait saw the first of them
+  const span = /** @type {number} */ (frames.at(-1)) - /** @type {number} */ (frames[0]);
   t.diagnostic(`quit ${Math.round(quitAt - begun)} ms into the ${name}; its frames ran for ${Math.round(span)} ms`);
   assert.deepEqual(exit, { code: 0, signal: null }, `the app ends with status 0\n${app.stderr}`);
   const faults = stderrLines(app).filter((line) => glibWarning.test(line) || /Sanitizer|runtime error:/.test(line));
