@@ -47,7 +47,10 @@ const popoverWidth = 360;
 const gap = 6;
 /** How long after the popover hid on losing focus a click on the icon is taken as the same click. */
 const reopenGuard = 250;
+/** @typedef {import('./harness.mjs').Rgb} Rgb */
+/** @type {Rgb} */
 const red = [0xff, 0x5a, 0x4f];
+/** @type {Rgb} */
 const orange = [0xff, 0x69, 0x00];
 
 // ---- the app's windows ----
@@ -159,7 +162,11 @@ function waitForRunningPage(main) {
 const trayClicks = (app) =>
   [...app.stdout.matchAll(/^zu-bench (\d+(?:\.\d+)?) tray-click/gm)].map((m) => Number(m[1]));
 
-/** Clicks the icon and waits until the app has taken the release; answers when it did (monotonic ms). */
+/**
+ * Clicks the icon and waits until the app has taken the release; answers when it did (monotonic ms).
+ * @param {import('./harness.mjs').GroupProcess} app
+ * @param {readonly [number, number]} centre
+ */
 async function clickIcon(app, centre) {
   const before = trayClicks(app).length;
   await click(desktop, ...centre);
@@ -189,6 +196,7 @@ test('XEmbed icon: clicks open and close the popover above it, the menu picks a 
   const app = startInSession(session, binary('zu-rozi'), [], { env: { ZU_BENCH: '1' } });
   const icon = await waitForEmbeddedTrayIcon(desktop, app);
   assert.ok(screen.height - icon.y <= 60, `the icon is in tint2's bottom panel: ${JSON.stringify(icon)}`);
+  /** @type {[number, number]} */
   const centre = [icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2)];
   const main = await waitWindow(app, 'main', 'IsViewable', 'the main window to come up');
 
@@ -206,6 +214,7 @@ test('XEmbed icon: clicks open and close the popover above it, the menu picks a 
 
   // a click elsewhere takes the focus away and hides it
   const frame = await frameExtents(desktop, main.id);
+  /** @type {[number, number]} */
   const titleBar = [main.x + main.width / 2, main.y - Math.ceil(frame.top / 2)];
   const awayAt = monotonicMs();
   await click(desktop, ...titleBar);
@@ -253,7 +262,11 @@ test('XEmbed icon: clicks open and close the popover above it, the menu picks a 
   await chooseFromMenu(app, centre, [['Down', 'Down', 'Down', 'Right'], Array(6).fill('Down'), ['Return']], 1);
   const stopped = await waitForStopped(main, 'tray-menu-stopped');
   t.diagnostic(`screenshot: ${savePng(stopped, 'tray-menu-stopped.png')}`);
-  assert.equal((await windowsOf(app)).popover.mapState, 'IsUnMapped', 'the menu leaves the popover hidden');
+  assert.equal(
+    /** @type {import('./harness.mjs').WindowInfo} */ ((await windowsOf(app)).popover).mapState,
+    'IsUnMapped',
+    'the menu leaves the popover hidden',
+  );
 
   // the menu: Quit ZU Rozi
   await chooseFromMenu(app, centre, [['Down', 'Down', 'Down', 'Down', 'Return']]);
@@ -343,6 +356,7 @@ const shape = (item) =>
   item.type === 'separator' ? '-' : item.children.length ? [item.label, item.children.map(shape)] : item.label;
 
 // Activate's point, in a panel at the top or bottom edge or away from both
+/** @type {{ at: [number, number], why: string }[]} */
 const activations = [
   { at: [400, 10], why: 'centred under the point in a top panel' },
   { at: [1900, 5], why: 'kept 6 px inside the right edge' },
@@ -355,9 +369,11 @@ test('StatusNotifierItem: registers, tells its state in the tooltip, Activate an
   const watcher = launch(session, 'zu-sni-watcher');
   await waitForOutput(watcher, /^owned$/m, { message: 'the watcher to own org.kde.StatusNotifierWatcher' });
   const app = launch(session, 'zu-rozi', ['--hidden']);
-  const [, service, path] = await waitForOutput(watcher, /^registered (\S+) (\S+)$/m, {
-    message: 'the app to register its notifier item with the watcher',
-  });
+  const [, service, path] = /** @type {[string, string, string]} */ (
+    await waitForOutput(watcher, /^registered (\S+) (\S+)$/m, {
+      message: 'the app to register its notifier item with the watcher',
+    })
+  );
   assert.deepEqual([service, path], [`org.kde.StatusNotifierItem-${app.pid}-1`, '/StatusNotifierItem']);
   const search = ['search', '--all', '--pid', String(app.pid), '--classname', '^zu-node$'];
   // xdotool answers 1 when nothing matches
@@ -436,7 +452,7 @@ test('StatusNotifierItem: registers, tells its state in the tooltip, Activate an
   // "Open ZU Rozi" grows the main window out of it
   await choose('Show compact view');
   const compact = await settledPopover(app, '"Show compact view" to show the popover');
-  const [lx, ly] = activations.at(-1).at;
+  const [lx, ly] = /** @type {(typeof activations)[number]} */ (activations.at(-1)).at;
   assertPlaced(t, compact, popoverPlace({ x: lx, y: ly, width: 0, height: 0 }, compact.height), 'at its last place');
   await choose('Open ZU Rozi');
   const main = await waitWindow(app, 'main', 'IsViewable', '"Open ZU Rozi" to show the main window');
