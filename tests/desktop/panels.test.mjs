@@ -11,6 +11,13 @@ import { test } from 'node:test';
 import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop } from './harness.mjs';
 import { centre, changedBox, contains, describe, hosts, iconColours, iconContrast, nameOwned, overlaps } from './panels.mjs';
 
+/**
+ * @typedef {import('./harness.mjs').GroupProcess} GroupProcess
+ * @typedef {import('./panels.mjs').HostScreen} HostScreen
+ * @typedef {import('./panels.mjs').Icon} Icon
+ * @typedef {import('./panels.mjs').Rect} Rect
+ */
+
 const hex = (rgb) => `#${rgb.map((c) => c.toString(16).padStart(2, '0')).join('')}`;
 
 const desktop = useDesktop();
@@ -117,7 +124,7 @@ function sharpness(shot) {
   for (let py = 0; py < shot.height; py++) {
     for (let px = 0; px < shot.width; px++) {
       for (let c = 0; c < 3; c++) {
-        for (const [nx, ny] of [[px + 1, py], [px, py + 1]]) {
+        for (const [nx, ny] of /** @type {[number, number][]} */ ([[px + 1, py], [px, py + 1]])) {
           if (nx >= shot.width || ny >= shot.height) continue;
           const step = Math.abs(value(nx, ny, c) - value(px, py, c));
           squares += step * step;
@@ -133,8 +140,10 @@ for (const host of hosts) {
   for (const edge of host.edges ?? ['bottom', 'top']) {
     test(`${host.name}, panel at the ${edge}: icon, popover, click-away, toggle and menu`, async (t) => {
       const { screen: on, panel } = await host.open(desktop, edge);
-      // endReported: a case has failed on the app having ended by itself
-      const state = { app: null, icon: null, panelUp: false, endReported: false };
+      // endReported: a case has failed on the app having ended by itself; the app and its icon
+      // are null until a case starts the app
+      /** @type {{ app: GroupProcess, icon: Icon, panelUp: boolean, endReported: boolean }} */
+      const state = { app: /** @type {any} */ (null), icon: /** @type {any} */ (null), panelUp: false, endReported: false };
       t.after(async () => {
         await state.app?.stop();
         await on.close();
@@ -177,7 +186,7 @@ for (const host of hosts) {
         } catch (error) {
           const shot = savePng(await on.capture(), `${name}-no-icon.png`);
           const [items, rect] = [JSON.stringify(await on.items()), describe(await on.panel())];
-          error.message += `\nthe watcher's items: ${items}; the panel: ${rect}; screenshot: ${shot}`;
+          /** @type {Error} */ (error).message += `\nthe watcher's items: ${items}; the panel: ${rect}; screenshot: ${shot}`;
           throw error;
         }
         return Date.now() - since;
@@ -206,7 +215,9 @@ for (const host of hosts) {
       const popoverShown = () => on.popover(state.app);
       /** What activates the item on this host: a left click, or a double click where the host says so. */
       const activate = (icon) =>
-        host.openClick === 'double' ? on.doubleClick(...centre(icon)) : on.click(...centre(icon), 1);
+        host.openClick === 'double'
+          ? /** @type {Required<Pick<HostScreen, 'doubleClick'>>} */ (on).doubleClick(...centre(icon))
+          : on.click(...centre(icon), 1);
       /** Clicks the icon and waits for the popover to show and keep still; answers it. */
       const openPopover = async (why) => {
         const icon = await ensureIcon();
@@ -237,7 +248,7 @@ for (const host of hosts) {
         assert.equal(state.icon.protocol, host.protocol, `the icon's form on ${host.name}`);
         // the mark stands out against the bar as graphics that carry meaning must: 3:1 or more
         // the part of the bar on the screen (a panel that slides in may stand out of it a moment)
-        const panelNow = await on.panel();
+        const panelNow = /** @type {Rect} */ (await on.panel());
         const top = Math.max(0, panelNow.y);
         const bottom = Math.min(screen.height, panelNow.y + panelNow.height);
         const bar = { ...panelNow, y: top, height: bottom - top };
@@ -273,7 +284,7 @@ for (const host of hosts) {
       await t.test('a click on an empty part of the panel hides the popover', { skip: host.barClickAway === false && 'the host tells no client of a press on its bar' }, async () => {
         await sleep(reopenGuard + 50);
         await openPopover('to be hidden');
-        const panelRect = await on.panel();
+        const panelRect = /** @type {Rect} */ (await on.panel());
         await on.click(Math.round(panelRect.x + panelRect.width / 4), Math.round(panelRect.y + panelRect.height / 2));
         await waitHidden('after a click on an empty part of the panel');
       });
