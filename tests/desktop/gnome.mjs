@@ -587,7 +587,6 @@ class GnomeScreen {
     await this.rest();
   }
 
-  /** A left click where the last click was, the button held `hold` ms, the pointer left there. */
   /**
    * Presses and releases each named key in turn, as from a keyboard (Down, Return…).
    * @param {...string} names
@@ -604,7 +603,10 @@ class GnomeScreen {
     return (await this.windows(app)).some((w) => w.decorated && w.title === title && w.shown);
   }
 
-  /** @param {number} hold */
+  /**
+   * A left click where the last click was, the button held `hold` ms, the pointer left there.
+   * @param {number} hold
+   */
   async slowClick(hold) {
     await this.move(.../** @type {[number, number]} */ (this.lastAt));
     await this.eval('zuTests.button(1, true)');
