@@ -46,7 +46,8 @@ const crashLines: readonly StreamLine[] = [
 const diskFullLine: StreamLine = {
   level: 'error',
   src: 'storage',
-  msg: 'shared disk full: 250/250 GB · new disk jobs paused',
+  // full: all of the share in use
+  msg: `shared disk full: ${sample.share.disk.share}/${sample.share.disk.share} GB · new disk jobs paused`,
 };
 
 const offlineLine: StreamLine = {
