@@ -223,8 +223,27 @@ for (const host of hosts) {
         const icon = await ensureIcon();
         let shown = await popoverShown();
         if (shown) return shown;
-        await activate(icon);
         const message = `the popover to show and keep still ${why}`;
+        if (host.openClick === 'double') {
+          // A host that opens its menu on one click may take a double click on a busy machine
+          // for that one click: its menu then shows and no Activate comes. That, and only
+          // that, earns one more double click, once the menu is closed.
+          const [panelRect, area] = [await on.panel(), await on.workArea()];
+          const beside = besidePanel(edge, icon, panelRect, area);
+          const before = await on.capture(beside);
+          await activate(icon);
+          const first = await steady(popoverShown, { timeout: 10_000, interval: 150, message }).catch((error) => error);
+          if (!(first instanceof Error)) return first;
+          const menu = changedBox(before, await on.capture(beside));
+          const keys = on.keys?.bind(on);
+          if (!menu || !keys) throw first;
+          t.diagnostic(`the host showed its menu (${describe(menu)}) for the double click ${why}: once more`);
+          await keys('Escape');
+          await sleep(reopenGuard + 50);
+          await activate(icon);
+        } else {
+          await activate(icon);
+        }
         // the first show after a start paints the whole page, which takes seconds on a busy machine
         return steady(popoverShown, { timeout: 10_000, interval: 150, message });
       };
