@@ -30,15 +30,11 @@ const reopenGuard = 250;
 /** How soon the icon must show after the app or the panel (re)starts. */
 const iconWithin = 5000;
 
-const running = (app) => {
-  if (!app.running) throw new Error(`the app exited: ${JSON.stringify(app.exit)}\n${app.stderr}`);
-  return true;
-};
-
 /** Waits for the running app's single-instance name on the bus, then for its tray to be made. */
 async function appUp(on, app) {
-  await poll(async () => running(app) && nameOwned(on.session, 'io.zu.Rozi'), {
+  await poll(() => nameOwned(on.session, 'io.zu.Rozi'), {
     message: 'the app to own io.zu.Rozi on the session bus',
+    whileRunning: app,
   });
   // the tray is made once both windows are
   await sleep(1500);
@@ -158,29 +154,23 @@ for (const host of hosts) {
         await panel.start();
         state.panelUp = true;
       };
+      /** The app's icon in the panel now, or null; the app having ended ends the wait (whileRunning). */
+      const iconNow = async () => {
+        const rect = await on.panel();
+        return rect && on.icon(state.app, rect);
+      };
       /** Waits for the app's icon in the panel, at most `timeout` ms; answers how long it took. */
       const waitIcon = async (timeout, why) => {
         const since = Date.now();
+        const wait = { interval: 100, whileRunning: state.app };
         try {
-          state.icon = await poll(
-            async () => {
-              const rect = running(state.app) && (await on.panel());
-              return rect && on.icon(state.app, rect);
-            },
-            { timeout, interval: 100, message: `the icon in the panel ${why}` },
-          );
+          state.icon = await poll(iconNow, { ...wait, timeout, message: `the icon in the panel ${why}` });
           const took = Date.now() - since;
           // a host that may drop a new item again a moment after showing it (GNOME's
           // extension): the icon is the one that is still there once that moment has passed
           if (host.itemSettles) {
             await sleep(host.itemSettles);
-            state.icon = await poll(
-              async () => {
-                const rect = running(state.app) && (await on.panel());
-                return rect && on.icon(state.app, rect);
-              },
-              { timeout: 10_000, interval: 100, message: `the icon in the panel, again, ${why}` },
-            );
+            state.icon = await poll(iconNow, { ...wait, timeout: 10_000, message: `the icon in the panel, again, ${why}` });
           }
           return took;
         } catch (error) {
@@ -189,7 +179,6 @@ for (const host of hosts) {
           /** @type {Error} */ (error).message += `\nthe watcher's items: ${items}; the panel: ${rect}; screenshot: ${shot}`;
           throw error;
         }
-        return Date.now() - since;
       };
       /**
        * For a case that needs the icon: after a case before it failed, the app starts again
@@ -414,8 +403,9 @@ for (const host of hosts) {
           // the third entry is the submenu (the keys pass over the separator); its sixth, "Paused"
           const toPaused = host.submenuOpensUnchosen ? 6 : 5;
           await on.keys('Down', 'Down', 'Down', 'Right', ...Array(toPaused).fill('Down'), 'Return');
-          await poll(() => running(state.app) && phase() === 'paused', {
+          await poll(() => phase() === 'paused', {
             timeout: 10_000,
+            whileRunning: state.app,
             message: `the kept node model in the phase "paused" after "Paused" (it is ${phase()})`,
           });
         });
