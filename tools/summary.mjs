@@ -9,7 +9,35 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const unescape = (text) =>
-  text.replace(/&(lt|gt|quot|apos|amp);/g, (_, name) => ({ lt: '<', gt: '>', quot: '"', apos: "'", amp: '&' })[name]);
+  text
+    .replace(/&#(x?)([0-9a-f]+);/gi, (_, hex, code) => String.fromCodePoint(parseInt(code, hex ? 16 : 10)))
+    .replace(/&(lt|gt|quot|apos|amp);/g, (_, name) => ({ lt: '<', gt: '>', quot: '"', apos: "'", amp: '&' })[name]);
+
+/** The longest reason the report gives for a failure, so that one long message cannot bury the rest. */
+const reasonLength = 300;
+
+/** The first line of a failure's message that says something, cut to `reasonLength`. */
+export function reason(text) {
+  const line = (text ?? '')
+    .split('\n')
+    .map((l) => l.trim())
+    .find((l) => l && !/^\[?(Error|AssertionError)( \[ERR_ASSERTION\])?\]?:?$/.test(l));
+  if (!line) return '';
+  return line.length > reasonLength ? `${line.slice(0, reasonLength - 1)}…` : line;
+}
+
+/**
+ * Why a JUnit test case failed, from its body. Node's runner writes the error's first line
+ * after "Error [ERR_TEST_FAILURE]: " in the element's text (its message attribute loses the
+ * line breaks, escapes twice and leaves '>' raw); ctest writes only a message attribute.
+ */
+function failureReason(body) {
+  const text = unescape(body);
+  const thrown = /^\[?Error \[ERR_TEST_FAILURE\]: (.*)$/m.exec(text)?.[1];
+  if (thrown) return reason(thrown);
+  const message = /<(?:failure|error)\b[^]*?\bmessage="([^"]*)"/.exec(body)?.[1];
+  return reason(message === undefined ? text.replace(/<[^>]*>/g, '') : unescape(unescape(message)));
+}
 
 /**
  * Passed, failed and skipped tests in one result file's text, and the names of those that
@@ -22,7 +50,9 @@ export function countResults(name, text) {
     const failures = (report.testResults ?? []).flatMap((file) => {
       const tests = (file.assertionResults ?? []).filter((test) => test.status === 'failed');
       // a file that failed to load has no failed test of its own: its name stands for it
-      return tests.length || file.status !== 'failed' ? tests.map((test) => test.fullName) : [file.name];
+      return tests.length || file.status !== 'failed'
+        ? tests.map((test) => ({ name: test.fullName, why: reason(test.failureMessages?.[0]) }))
+        : [{ name: file.name, why: reason(file.message) }];
     });
     return {
       passed: report.numPassedTests,
@@ -32,13 +62,16 @@ export function countResults(name, text) {
     };
   }
   // JUnit, as ctest and node's test runner write it: one <testcase> per test
-  const counts = { passed: 0, failed: 0, skipped: 0, failures: /** @type {string[]} */ ([]) };
+  const counts = { passed: 0, failed: 0, skipped: 0, failures: /** @type {{ name: string, why: string }[]} */ ([]) };
   for (const [, attributes, body] of text.matchAll(/<testcase\b([^>]*?)(?:\/>|>([\s\S]*?)<\/testcase>)/g)) {
     // node's runner marks a todo that fails as both skipped and failed: it counts as skipped
     if (/<skipped\b/.test(body ?? '')) counts.skipped++;
     else if (/<(failure|error)\b/.test(body ?? '')) {
       counts.failed++;
-      counts.failures.push(unescape(/\bname="([^"]*)"/.exec(attributes)?.[1] ?? '(unnamed)'));
+      counts.failures.push({
+        name: unescape(/\bname="([^"]*)"/.exec(attributes)?.[1] ?? '(unnamed)'),
+        why: failureReason(body ?? ''),
+      });
     } else counts.passed++;
   }
   return counts;
@@ -93,7 +126,9 @@ export function report({ suites, passed, failed, skipped, missing, times = [] })
   const counts = (p, f, s) => `${p} passed, ${f} failed${s ? `, ${s} skipped` : ''}`;
   const lines = [''];
   if (times.length) lines.push(`minutes: ${times.map(([step, s]) => `${step} ${(s / 60).toFixed(1)}`).join(', ')}`);
-  const failures = suites.flatMap((s) => (s.failures ?? []).map((name) => `  ${s.name}: ${name}`));
+  const failures = suites.flatMap((s) =>
+    (s.failures ?? []).map(({ name, why }) => `  ${s.name}: ${name}${why ? `\n      ${why}` : ''}`),
+  );
   if (failures.length) {
     lines.push('failed:', ...failures.slice(0, namedFailures));
     if (failures.length > namedFailures) lines.push(`  and ${failures.length - namedFailures} more`);

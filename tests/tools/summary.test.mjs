@@ -36,7 +36,42 @@ const cases = [
     expected: ['shell', 'ui'],
     closing: 'tests: 5 passed, 2 failed, 2 skipped',
     status: 1,
-    lines: ['failed:', '  shell: Placement.above'],
+    lines: ['failed:', '  shell: Placement.above', '      expected 6'],
+  },
+  {
+    name: "gives the first line of each failure's message, as node's runner and vitest write it",
+    files: {
+      // node's JUnit: the attribute escaped twice with a raw '>', the text with its lines
+      'desktop.xml': `<testsuites>
+	<testcase name="tray" classname="test" failure="the title &amp;quot;Stopped&amp;quot; &lt;late>">
+		<failure type="testCodeFailure" message="the title &amp;quot;Stopped&amp;quot; &lt;late>">
+[Error [ERR_TEST_FAILURE]: the title "Stopped" &lt;late>
+second line] {
+  code: 'ERR_TEST_FAILURE',
+  cause: Error: the title "Stopped" &lt;late>
+		</failure>
+	</testcase>
+</testsuites>`,
+      'ui.json': JSON.stringify({
+        numPassedTests: 0,
+        numFailedTests: 1,
+        numPendingTests: 0,
+        numTodoTests: 0,
+        testResults: [
+          {
+            name: 'a.test.ts',
+            status: 'failed',
+            assertionResults: [
+              { fullName: 'store > since', status: 'failed', failureMessages: [`AssertionError: expected 2 to be 3${'!'.repeat(400)}\n at x`] },
+            ],
+          },
+        ],
+      }),
+    },
+    expected: ['desktop', 'ui'],
+    closing: 'tests: 0 passed, 2 failed',
+    status: 1,
+    lines: ['  desktop: tray', '      the title "Stopped" <late>', `      AssertionError: expected 2 to be 3${'!'.repeat(265)}…`],
   },
   {
     name: "names each failed test, vitest's by its full name and a file that failed to load by the file",
