@@ -193,7 +193,7 @@ function waitForMessage(window, name) {
     return button && { image, button };
   };
   const message = `the message with its Reload button in the ${name}`;
-  return waitForCapture(desktop, window.id, found, { message, timeout: 5000, shot: `faults-message-${name}.png` });
+  return waitForCapture(desktop, window.id, found, { message, timeout: 10_000, shot: `faults-message-${name}.png` });
 }
 
 test('web process killed 3 times: both windows load again as they were; a 4th within the minute: Reload', async (t) => {

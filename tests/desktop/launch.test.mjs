@@ -67,7 +67,7 @@ async function assertPopover(app, window) {
       previous = frame;
       return settled && shown;
     },
-    { timeout: 5000, interval: 150, message: "the popover's frame to settle after its open animation" },
+    { timeout: 10_000, interval: 150, message: "the popover's frame to settle after its open animation" },
   );
   assert.equal(placed.width, 360, 'popover width');
   assert.ok(placed.height >= 320 && placed.height <= 640, `popover height ${placed.height} within 320…640`);

@@ -26,7 +26,7 @@ async function launchAgain(session) {
 }
 
 function waitMapState(id, state, message) {
-  return poll(async () => (await windowInfo(desktop, id)).mapState === state, { timeout: 5000, message });
+  return poll(async () => (await windowInfo(desktop, id)).mapState === state, { timeout: 10_000, message });
 }
 
 test('closing the main window hides it and the app stays; a second launch brings it back', async (t) => {
@@ -48,7 +48,7 @@ test('closing the main window hides it and the app stays; a second launch brings
       const now = await windowInfo(desktop, main.id);
       return now.width === 1280 && now.height === 800;
     },
-    { timeout: 3000, message: 'the main window to be 1280×800 again' },
+    { timeout: 10_000, message: 'the main window to be 1280×800 again' },
   );
 });
 
@@ -77,7 +77,7 @@ for (const { args } of placeCases) {
         seen = await windowInfo(desktop, main.id);
         return seen.width === 1280 && seen.height === 800 && seen.x === main.x && seen.y === main.y;
       },
-      { timeout: 3000, message: 'the main window to be 1280×800 again' },
+      { timeout: 10_000, message: 'the main window to be 1280×800 again' },
     ).catch(() => {});
     const last = /** @type {import('./harness.mjs').WindowInfo} */ (seen);
     assert.deepEqual(

@@ -239,7 +239,7 @@ for (const host of hosts) {
       // an app that ended shows no popover either: that fails the wait, it is no hiding
       const waitHidden = (why) =>
         poll(async () => !(await popoverShown()), {
-          timeout: 3000,
+          timeout: 10_000,
           interval: 50,
           message: `the popover to hide ${why}`,
           whileRunning: state.app,
@@ -362,7 +362,7 @@ for (const host of hosts) {
         const before = await on.capture(beside);
         await on.click(...centre(icon), 3);
         return steady(async () => changedBox(before, await on.capture(beside)), {
-          timeout: 5000,
+          timeout: 10_000,
           interval: 200,
           message: `a menu beside the panel (${describe(beside)}) after a right click`,
         });

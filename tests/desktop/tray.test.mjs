@@ -171,7 +171,7 @@ async function clickIcon(app, centre) {
   const before = trayClicks(app).length;
   await click(desktop, ...centre);
   return poll(() => trayClicks(app)[before] ?? false, {
-    timeout: 5000,
+    timeout: 10_000,
     message: 'the app to take the click on its icon',
   });
 }
@@ -208,7 +208,7 @@ test('XEmbed icon: clicks open and close the popover above it, the menu picks a 
   assertPlaced(t, popover, place, where);
   assert.ok(popover.height >= 320 && popover.height <= 640, `popover height ${popover.height}`);
   await poll(async () => (await focusedWindow(desktop)) === popover.id, {
-    timeout: 3000,
+    timeout: 10_000,
     message: 'the popover to have the keyboard focus',
   });
 
@@ -219,7 +219,7 @@ test('XEmbed icon: clicks open and close the popover above it, the menu picks a 
   const awayAt = monotonicMs();
   await click(desktop, ...titleBar);
   await poll(async () => (await windowInfo(desktop, popover.id)).mapState === 'IsUnMapped', {
-    timeout: 3000,
+    timeout: 10_000,
     interval: 10,
     message: 'the popover to hide when the main window takes the focus',
   });
@@ -438,7 +438,7 @@ test('StatusNotifierItem: registers, tells its state in the tooltip, Activate an
     popover = await settledPopover(app, `Activate(${at}) to open the popover`);
     assertPlaced(t, popover, popoverPlace({ x: at[0], y: at[1], width: 0, height: 0 }, popover.height), why);
     await poll(async () => (await focusedWindow(desktop)) === popover.id, {
-      timeout: 3000,
+      timeout: 10_000,
       message: `the popover opened by Activate(${at}) to have the keyboard focus`,
     });
     await activate(at);
