@@ -45,7 +45,7 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
   if (!platform_.create_window(main_spec, error)) return false;
 
   WindowSpec tray_spec;
-  tray_spec.label = WindowLabel::tray;
+  tray_spec.label = WindowLabel::popover;
   tray_spec.path = "/compact";
   tray_spec.title = std::string(product_name);
   tray_spec.width = 360;
@@ -75,7 +75,7 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
 }
 
 void App::on_page_ready(WindowLabel window) {
-  if (window != WindowLabel::tray || !open_when_ready_) return;
+  if (window != WindowLabel::popover || !open_when_ready_) return;
   open_when_ready_ = false;
   show_popover();
 }
@@ -93,10 +93,10 @@ void App::on_close_requested(WindowLabel window) {
 }
 
 void App::on_focus_lost(WindowLabel window) {
-  if (window != WindowLabel::tray || shell_.busy.load()) return;
+  if (window != WindowLabel::popover || shell_.busy.load()) return;
   // hiding it ourselves takes its focus too: that is not a loss of focus to the user
-  if (!platform_.visible(WindowLabel::tray).value_or(false)) return;
-  platform_.hide(WindowLabel::tray);
+  if (!platform_.visible(WindowLabel::popover).value_or(false)) return;
+  platform_.hide(WindowLabel::popover);
   shell_.last_blur_hide.set(platform_.now());
 }
 
@@ -131,7 +131,7 @@ void App::on_desktop_changed() {
 
 void App::on_monitors_changed() {
   // an open popover follows its icon to where the monitors now put it
-  if (shell_.busy.load() || !platform_.visible(WindowLabel::tray).value_or(false)) return;
+  if (shell_.busy.load() || !platform_.visible(WindowLabel::popover).value_or(false)) return;
   place_popover(platform_, shell_);
 }
 

@@ -85,7 +85,7 @@ Reply App::command(std::string_view name, const json& args) {
         stored = h;
         return true;
       });
-      if (changed && !shell_.busy.load() && platform_.has_window(WindowLabel::tray))
+      if (changed && !shell_.busy.load() && platform_.has_window(WindowLabel::popover))
         resize_popover(platform_, shell_, h);
     });
     return Reply::success();
@@ -121,7 +121,7 @@ Reply App::command(std::string_view name, const json& args) {
 
   if (name == "hide_popover") {
     platform_.post([this] {
-      if (!shell_.busy.load() && platform_.visible(WindowLabel::tray).value_or(false)) platform_.hide(WindowLabel::tray);
+      if (!shell_.busy.load() && platform_.visible(WindowLabel::popover).value_or(false)) platform_.hide(WindowLabel::popover);
     });
     return Reply::success();
   }

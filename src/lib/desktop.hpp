@@ -16,8 +16,10 @@
 
 namespace zu {
 
-enum class WindowLabel { main, tray };
+enum class WindowLabel { main, popover };
 
+// A window's name in events to pages and in the benchmarks' output: the popover is "tray"
+// there, as the pages and the bench tools know it.
 constexpr std::string_view label_name(WindowLabel label) { return label == WindowLabel::main ? "main" : "tray"; }
 
 // A rectangle in logical points: origin at the top-left corner of the primary display, y down.

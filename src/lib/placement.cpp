@@ -128,7 +128,7 @@ Placement place_popover_frame(const std::optional<TrayRect>& tray, double popove
 bool place_popover(Platform& platform, Shell& shell) {
   const Placement placed = place_popover_frame(shell.tray_rect.get(), shell.popover_height.get(), platform);
   if (placed.frame) {
-    platform.set_frame(WindowLabel::tray, *placed.frame);
+    platform.set_frame(WindowLabel::popover, *placed.frame);
     shell.popover_above = placed.above;
   }
   return placed.anchored;
@@ -139,8 +139,8 @@ Rect resized_popover(const Rect& frame, double height, bool keep_bottom) {
 }
 
 void resize_popover(Platform& platform, Shell& shell, double height) {
-  if (const auto f = platform.frame(WindowLabel::tray))
-    platform.set_frame(WindowLabel::tray, resized_popover(*f, height, shell.popover_above));
+  if (const auto f = platform.frame(WindowLabel::popover))
+    platform.set_frame(WindowLabel::popover, resized_popover(*f, height, shell.popover_above));
 }
 
 Rect icon_target(const Rect& popover, bool anchored) {

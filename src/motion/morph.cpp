@@ -11,7 +11,7 @@ namespace zu {
 namespace {
 
 constexpr auto main_window = WindowLabel::main;
-constexpr auto popover = WindowLabel::tray;
+constexpr auto popover = WindowLabel::popover;
 
 }  // namespace
 

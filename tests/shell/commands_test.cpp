@@ -74,7 +74,7 @@ TEST_P(FitPopover, ClampsAndRoundsHalfAwayFromZero) {
   ASSERT_TRUE(app.command("fit_popover", {{"height", GetParam().height}}).ok);
   fake.drain();
   EXPECT_EQ(app.shell().popover_height.get(), GetParam().stored);
-  EXPECT_EQ(fake.window(WindowLabel::tray).frame->height, GetParam().stored);
+  EXPECT_EQ(fake.window(WindowLabel::popover).frame->height, GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, FitPopover,
@@ -85,10 +85,10 @@ TEST_F(AppTest, FitPopoverIgnoresChangesBelowHalfAPoint) {
   start();
   app.command("fit_popover", {{"height", 500}});
   fake.drain();
-  const auto resizes = fake.frames[WindowLabel::tray].size();
+  const auto resizes = fake.frames[WindowLabel::popover].size();
   app.command("fit_popover", {{"height", 500.3}});
   fake.drain();
-  EXPECT_EQ(fake.frames[WindowLabel::tray].size(), resizes);
+  EXPECT_EQ(fake.frames[WindowLabel::popover].size(), resizes);
   EXPECT_EQ(app.shell().popover_height.get(), 500);
 }
 
@@ -103,20 +103,20 @@ TEST_F(AppTest, FitPopoverWithANonFiniteHeightSucceedsAndDoesNothing) {
 
 TEST_F(AppTest, FitPopoverKeepsTheTopEdge) {
   start();
-  fake.window(WindowLabel::tray).frame = Rect{1500, 34, 360, 560};
+  fake.window(WindowLabel::popover).frame = Rect{1500, 34, 360, 560};
   app.command("fit_popover", {{"height", 400}});
   fake.drain();
-  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{1500, 34, 360, 400}));
+  EXPECT_EQ(fake.window(WindowLabel::popover).frame, (Rect{1500, 34, 360, 400}));
 }
 
 TEST_F(AppTest, FitPopoverDuringAMorphStoresTheHeightOnly) {
   start();
   app.shell().busy = true;
-  const auto before = fake.window(WindowLabel::tray).frame;
+  const auto before = fake.window(WindowLabel::popover).frame;
   app.command("fit_popover", {{"height", 400}});
   fake.drain();
   EXPECT_EQ(app.shell().popover_height.get(), 400);
-  EXPECT_EQ(fake.window(WindowLabel::tray).frame, before);
+  EXPECT_EQ(fake.window(WindowLabel::popover).frame, before);
 }
 
 TEST_F(AppTest, CommandsAnswerAtOnceAndLeaveWindowWorkToTheMainThread) {

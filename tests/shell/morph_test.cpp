@@ -22,7 +22,7 @@ class MorphTest : public AppTest {
     fake.window(WindowLabel::main).frame = main_frame;
     app.show_popover();
     fake.finish();
-    ASSERT_TRUE(fake.window(WindowLabel::tray).visible);
+    ASSERT_TRUE(fake.window(WindowLabel::popover).visible);
     fake.emitted.clear();
     fake.frames.clear();
     fake.alphas.clear();
@@ -47,22 +47,22 @@ TEST_F(MorphTest, ThePopoverOpensWithAScaleAndFade) {
   ASSERT_EQ(fake.emitted.size(), 1u);
   EXPECT_EQ(fake.emitted[0].payload.dump(), R"({"window":"tray","kind":"open","width":360.0,"height":560.0,"ms":200})");
   // it starts at 96 %, centred, with the top edge in place, transparent
-  ASSERT_FALSE(fake.frames[WindowLabel::tray].empty());
-  const Rect start_frame = fake.frames[WindowLabel::tray].back();
+  ASSERT_FALSE(fake.frames[WindowLabel::popover].empty());
+  const Rect start_frame = fake.frames[WindowLabel::popover].back();
   EXPECT_NEAR(start_frame.x, 832 + 7.2, 1e-9);
   EXPECT_EQ(start_frame.y, 32);
   EXPECT_NEAR(start_frame.width, 345.6, 1e-9);
   EXPECT_NEAR(start_frame.height, 537.6, 1e-9);
-  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 0);
-  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 0);
+  EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
   EXPECT_FALSE(app.shell().busy);
 
   // the page asks for a new height mid-way: applied at once and again at the end
   fake.run_for(100ms);
   app.command("fit_popover", {{"height", 400}});
   fake.finish();
-  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{832, 32, 360, 400}));
-  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
+  EXPECT_EQ(fake.window(WindowLabel::popover).frame, (Rect{832, 32, 360, 400}));
+  EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 1);
   ASSERT_EQ(fake.emitted.size(), 2u);
   EXPECT_EQ(fake.emitted[1].event, "zu-node:morph-end");
   EXPECT_EQ(fake.emitted[1].payload, "tray");
@@ -94,7 +94,7 @@ TEST_F(MorphTest, ExpandGrowsTheMainWindowOutOfThePopover) {
     EXPECT_LE(f.width, main_frame.width + 1e-9);
   }
   // the popover is gone by 40 % of the time: 34 + 168 ms
-  const auto gone = first_alpha_at_most(WindowLabel::tray, 0);
+  const auto gone = first_alpha_at_most(WindowLabel::popover, 0);
   ASSERT_TRUE(gone);
   EXPECT_LE(since(t0, *gone), 34ms + 168ms + 4ms);
   EXPECT_GE(since(t0, *gone), 34ms + 160ms);
@@ -106,9 +106,9 @@ TEST_F(MorphTest, ExpandGrowsTheMainWindowOutOfThePopover) {
   EXPECT_EQ(fake.window(WindowLabel::main).frame, main_frame);
   EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
   EXPECT_FALSE(fake.window(WindowLabel::main).lights_hidden);
-  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
-  EXPECT_EQ(fake.window(WindowLabel::tray).frame, popover_frame);
-  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
+  EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
+  EXPECT_EQ(fake.window(WindowLabel::popover).frame, popover_frame);
+  EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 1);
   EXPECT_FALSE(app.shell().busy);
 }
 
@@ -157,8 +157,8 @@ TEST_P(FadeOnly, CrossFadesWithoutMorphEventsOrFrameMoves) {
   EXPECT_TRUE(fake.emitted.empty());
   EXPECT_TRUE(fake.frames[WindowLabel::main].empty());
   EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
-  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
-  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
+  EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
+  EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 1);
   EXPECT_EQ(since(t0, fake.alphas[WindowLabel::main].back().first), 120ms);
   EXPECT_FALSE(app.shell().busy);
   // and back to the tray the same way
@@ -249,7 +249,7 @@ TEST_F(MorphTest, CollapseWithThePopoverShowingFadesInPlace) {
   EXPECT_TRUE(fake.emitted.empty());
   EXPECT_TRUE(fake.frames[WindowLabel::main].empty());
   EXPECT_FALSE(fake.window(WindowLabel::main).visible);
-  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
 }
 
 TEST_F(MorphTest, CollapseOfAFullscreenOrMinimisedWindowHidesItAtOnce) {
@@ -301,7 +301,7 @@ TEST_F(MorphTest, APopoverOpenedDuringAFadeLeavesTheMainWindowOpaque) {
   app.show_popover();  // takes over before the fade ends
   fake.finish();
   EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
-  EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
+  EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 1);
 }
 
 TEST_F(MorphTest, AFailedWorkerEndsTheProcess) {

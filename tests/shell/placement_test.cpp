@@ -11,7 +11,7 @@ class Placement : public AppTest {
   Rect place(std::optional<TrayRect> tray) {
     app.shell().tray_rect.set(tray);
     place_popover(fake, app.shell());
-    return *fake.window(WindowLabel::tray).frame;
+    return *fake.window(WindowLabel::popover).frame;
   }
 };
 
@@ -60,10 +60,10 @@ TEST_F(Placement, AboveABottomPanelItGrowsUpwardsKeepingItsGap) {
   app.command("fit_popover", {{"height", 400}});
   fake.finish();
   // the bottom edge stays 6 points above the icon, during the open and after it
-  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{1332, 1050 - 6 - 400, 360, 400}));
+  EXPECT_EQ(fake.window(WindowLabel::popover).frame, (Rect{1332, 1050 - 6 - 400, 360, 400}));
   app.command("fit_popover", {{"height", 500}});
   fake.drain();
-  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{1332, 1050 - 6 - 500, 360, 500}));
+  EXPECT_EQ(fake.window(WindowLabel::popover).frame, (Rect{1332, 1050 - 6 - 500, 360, 500}));
 }
 
 TEST_F(Placement, UsesTheHeightThePageAskedFor) {
@@ -84,9 +84,9 @@ TEST_F(Placement, KeepsThePopoverOnTheIconsMonitor) {
 TEST_F(Placement, WithoutAnyMonitorTheWindowStaysWhereItIs) {
   fake.monitors.clear();
   start();
-  const auto before = fake.window(WindowLabel::tray).frame;
+  const auto before = fake.window(WindowLabel::popover).frame;
   EXPECT_FALSE(place_popover(fake, app.shell()));
-  EXPECT_EQ(fake.window(WindowLabel::tray).frame, before);
+  EXPECT_EQ(fake.window(WindowLabel::popover).frame, before);
 }
 
 TEST(IconTarget, SitsTenPointsAboveThePopover) {

@@ -359,7 +359,7 @@ TEST_F(Prefs, ClosingTheMainWindowQuitsOnlyWhenTheAppIsNotKeptRunning) {
   EXPECT_FALSE(fake.quit_status);
 
   ASSERT_TRUE(prefs(true, false, false).ok);
-  app->on_close_requested(WindowLabel::tray);
+  app->on_close_requested(WindowLabel::popover);
   EXPECT_FALSE(fake.quit_status);
   app->on_close_requested(WindowLabel::main);
   EXPECT_EQ(fake.quit_status, 0);
@@ -367,16 +367,16 @@ TEST_F(Prefs, ClosingTheMainWindowQuitsOnlyWhenTheAppIsNotKeptRunning) {
 
 TEST_F(Prefs, HidePopoverHidesAShownPopoverButNotInTheMiddleOfAMorph) {
   start();
-  fake.window(WindowLabel::tray).visible = true;
+  fake.window(WindowLabel::popover).visible = true;
   app->shell().busy.store(true);
   ASSERT_TRUE(app->command("hide_popover", json::object()).ok);
   fake.drain();
-  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
   app->shell().busy.store(false);
   ASSERT_TRUE(app->command("hide_popover", json::object()).ok);
-  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);  // on the main thread, not at once
+  EXPECT_TRUE(fake.window(WindowLabel::popover).visible);  // on the main thread, not at once
   fake.drain();
-  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
 }
 
 TEST_F(Prefs, AClickOnAnythingElseDoesNothing) {

@@ -27,15 +27,15 @@ TEST_F(AppTest, LaunchFlagsReachTheShell) {
   start({.compact = true, .main_visible = false, .reduce_motion = true, .slow_motion = true});
   EXPECT_FALSE(fake.window(WindowLabel::main).visible);
   // the popover opens once its page has painted, not while it loads
-  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
   app.on_page_ready(WindowLabel::main);
-  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
-  app.on_page_ready(WindowLabel::tray);
-  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
+  app.on_page_ready(WindowLabel::popover);
+  EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
   // and only at launch
-  fake.window(WindowLabel::tray).visible = false;
-  app.on_page_ready(WindowLabel::tray);
-  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  fake.window(WindowLabel::popover).visible = false;
+  app.on_page_ready(WindowLabel::popover);
+  EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
   EXPECT_TRUE(app.shell().force_reduce_motion);
   EXPECT_TRUE(app.shell().slow_motion);
 }
@@ -43,7 +43,7 @@ TEST_F(AppTest, LaunchFlagsReachTheShell) {
 TEST_F(AppTest, HiddenShowsNothingButTheTray) {
   start({.main_visible = false});
   EXPECT_FALSE(fake.window(WindowLabel::main).visible);
-  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
   EXPECT_TRUE(fake.tray);
 }
 
@@ -80,24 +80,24 @@ TEST_F(AppTest, ClosingTheMainWindowCollapsesItInsteadOfDestroyingIt) {
 
 TEST_F(AppTest, ThePopoverHidesWhenItLosesFocusUnlessAMorphRuns) {
   start();
-  fake.window(WindowLabel::tray).visible = true;
+  fake.window(WindowLabel::popover).visible = true;
   app.shell().busy = true;
-  app.on_focus_lost(WindowLabel::tray);
-  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
+  app.on_focus_lost(WindowLabel::popover);
+  EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
   EXPECT_FALSE(app.shell().last_blur_hide.get());
 
   app.shell().busy = false;
   app.on_focus_lost(WindowLabel::main);
-  EXPECT_TRUE(fake.window(WindowLabel::tray).visible);
-  app.on_focus_lost(WindowLabel::tray);
-  EXPECT_FALSE(fake.window(WindowLabel::tray).visible);
+  EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
+  app.on_focus_lost(WindowLabel::popover);
+  EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
   EXPECT_EQ(app.shell().last_blur_hide.get(), fake.now());
 }
 
 TEST_F(AppTest, HidingThePopoverOurselvesIsNotALossOfFocus) {
   start();
-  fake.window(WindowLabel::tray).visible = false;
-  app.on_focus_lost(WindowLabel::tray);
+  fake.window(WindowLabel::popover).visible = false;
+  app.on_focus_lost(WindowLabel::popover);
   EXPECT_FALSE(app.shell().last_blur_hide.get());
 }
 
@@ -115,28 +115,28 @@ TEST_F(AppTest, AnOpenPopoverFollowsTheMonitorsWhenTheyChange) {
   start();
   app.show_popover();
   fake.finish();
-  const Rect before = *fake.window(WindowLabel::tray).frame;
+  const Rect before = *fake.window(WindowLabel::popover).frame;
   // the screen shrinks to 1280 wide and the icon moves with the panel's end
   fake.monitors = {Monitor{{0, 0, 1280, 800}, {0, 28, 1280, 772}, 1}};
   app.shell().tray_rect.set(TrayRect{{1240, 2, 24, 24}, true});
   app.on_monitors_changed();
-  const Rect after = *fake.window(WindowLabel::tray).frame;
+  const Rect after = *fake.window(WindowLabel::popover).frame;
   EXPECT_NE(after.x, before.x);
   EXPECT_LE(after.x + after.width, 1280);
   // a hidden popover is placed when it next opens, not now
-  fake.hide(WindowLabel::tray);
+  fake.hide(WindowLabel::popover);
   fake.frames.clear();
   app.on_monitors_changed();
-  EXPECT_TRUE(fake.frames[WindowLabel::tray].empty());
+  EXPECT_TRUE(fake.frames[WindowLabel::popover].empty());
 }
 
 TEST_F(AppTest, EachPageHearsWhenItsWindowIsShownOrHidden) {
   start();
-  app.on_visibility_changed(WindowLabel::tray, true);
+  app.on_visibility_changed(WindowLabel::popover, true);
   app.on_visibility_changed(WindowLabel::main, false);
   const auto told = events("zu-node:visibility");
   ASSERT_EQ(told.size(), 2u);
-  EXPECT_EQ(told[0].to, WindowLabel::tray);
+  EXPECT_EQ(told[0].to, WindowLabel::popover);
   EXPECT_EQ(told[0].payload, true);
   EXPECT_EQ(told[1].to, WindowLabel::main);
   EXPECT_EQ(told[1].payload, false);

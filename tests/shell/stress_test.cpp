@@ -53,7 +53,7 @@ TEST(MorphStress, RandomSequencesLeaveConsistentWindows) {
         case 1: app.morph().collapse(); break;
         case 2: app.show_popover(); break;
         case 3: app.command("fit_popover", {{"height", 300 + static_cast<int>(random() % 400)}}); break;
-        case 4: app.on_focus_lost(WindowLabel::tray); break;
+        case 4: app.on_focus_lost(WindowLabel::popover); break;
         case 5: app.on_tray_event({TrayEvent::Kind::click, TrayEvent::Button::primary, true, std::nullopt}); break;
         case 6: app.on_close_requested(WindowLabel::main); break;
       }
@@ -64,7 +64,7 @@ TEST(MorphStress, RandomSequencesLeaveConsistentWindows) {
     EXPECT_FALSE(app.shell().busy);
     EXPECT_EQ(fake.workers(), 0);
     EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
-    EXPECT_EQ(fake.window(WindowLabel::tray).alpha, 1);
+    EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 1);
 
     // every morph ends once for its window, unless a newer one took over first
     std::map<std::string, int> open;
@@ -116,12 +116,12 @@ TEST(MorphStress, QuitAtRandomMomentsStopsEveryWorker) {
     for (int i = 0; i < 3 && fake.workers() > 0; ++i) fake.advance(MorphTiming::lead);
     EXPECT_EQ(fake.workers(), 0);
     const auto operations = fake.log.size();
-    const auto frames = fake.frames[WindowLabel::main].size() + fake.frames[WindowLabel::tray].size();
-    const auto alphas = fake.alphas[WindowLabel::main].size() + fake.alphas[WindowLabel::tray].size();
+    const auto frames = fake.frames[WindowLabel::main].size() + fake.frames[WindowLabel::popover].size();
+    const auto alphas = fake.alphas[WindowLabel::main].size() + fake.alphas[WindowLabel::popover].size();
     fake.drain();
     EXPECT_EQ(fake.log.size(), operations);
-    EXPECT_EQ(fake.frames[WindowLabel::main].size() + fake.frames[WindowLabel::tray].size(), frames);
-    EXPECT_EQ(fake.alphas[WindowLabel::main].size() + fake.alphas[WindowLabel::tray].size(), alphas);
+    EXPECT_EQ(fake.frames[WindowLabel::main].size() + fake.frames[WindowLabel::popover].size(), frames);
+    EXPECT_EQ(fake.alphas[WindowLabel::main].size() + fake.alphas[WindowLabel::popover].size(), alphas);
     // and an animation asked for now does not start
     app->morph().collapse();
     EXPECT_EQ(fake.workers(), 0);

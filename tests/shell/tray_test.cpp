@@ -11,7 +11,7 @@ TrayEvent click(bool released = true, TrayEvent::Button button = TrayEvent::Butt
 
 class Tray : public AppTest {
  protected:
-  bool popover_open() { return fake.window(WindowLabel::tray).visible; }
+  bool popover_open() { return fake.window(WindowLabel::popover).visible; }
 };
 
 TEST_F(Tray, TheMenuIsExactlyAsDesigned) {
@@ -87,7 +87,7 @@ TEST_F(Tray, TwoClicksASecondApartOpenThenClose) {
   app.on_tray_event(click());
   fake.run_for(1000ms);
   // this time the click takes the focus first: the popover hides, and the click does not bring it back
-  app.on_focus_lost(WindowLabel::tray);
+  app.on_focus_lost(WindowLabel::popover);
   fake.run_for(5ms);
   app.on_tray_event(click());
   EXPECT_FALSE(popover_open());
@@ -97,7 +97,7 @@ TEST_F(Tray, AClickSoonAfterAFocusLossDoesNotReopen) {
   start();
   app.on_tray_event(click());
   fake.finish();
-  app.on_focus_lost(WindowLabel::tray);
+  app.on_focus_lost(WindowLabel::popover);
   fake.run_for(100ms);
   app.on_tray_event(click());
   EXPECT_FALSE(popover_open());
@@ -120,17 +120,17 @@ TEST_F(Tray, ThePopoverOpensUnderTheIcon) {
   start();
   app.on_tray_event(click());
   fake.finish();
-  EXPECT_EQ(fake.window(WindowLabel::tray).frame, (Rect{832, 32, 360, 560}));
-  EXPECT_TRUE(fake.window(WindowLabel::tray).focused);
+  EXPECT_EQ(fake.window(WindowLabel::popover).frame, (Rect{832, 32, 360, 560}));
+  EXPECT_TRUE(fake.window(WindowLabel::popover).focused);
 }
 
 TEST_F(Tray, WithoutAFrameThePopoverIsJustShown) {
   start();
   fake.monitors.clear();
-  fake.window(WindowLabel::tray).frame.reset();
+  fake.window(WindowLabel::popover).frame.reset();
   app.show_popover();
   EXPECT_TRUE(popover_open());
-  EXPECT_TRUE(fake.window(WindowLabel::tray).focused);
+  EXPECT_TRUE(fake.window(WindowLabel::popover).focused);
   EXPECT_TRUE(fake.emitted.empty());
 }
 

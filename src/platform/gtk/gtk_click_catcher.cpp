@@ -45,8 +45,8 @@ void GtkPlatform::show_click_catcher(bool shown) {
                      G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                        auto* platform = static_cast<GtkPlatform*>(self);
                        platform->catcher_pressed_ = true;
-                       if (platform->visible(WindowLabel::tray).value_or(false))
-                         platform->events().on_focus_lost(WindowLabel::tray);
+                       if (platform->visible(WindowLabel::popover).value_or(false))
+                         platform->events().on_focus_lost(WindowLabel::popover);
                        return TRUE;
                      }),
                      this);
@@ -54,7 +54,7 @@ void GtkPlatform::show_click_catcher(bool shown) {
     const auto click_ended = G_CALLBACK(+[](GtkWidget* catcher, GdkEvent*, gpointer self) -> gboolean {
       auto* platform = static_cast<GtkPlatform*>(self);
       platform->catcher_pressed_ = false;
-      if (!platform->visible(WindowLabel::tray).value_or(false)) gtk_widget_hide(catcher);
+      if (!platform->visible(WindowLabel::popover).value_or(false)) gtk_widget_hide(catcher);
       return FALSE;
     });
     signals_.connect(click_catcher_, "button-release-event", click_ended, this);
@@ -68,7 +68,7 @@ void GtkPlatform::show_click_catcher(bool shown) {
   // the work area of the popover's monitor; the window manager keeps the panels clear
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = nullptr;
-  if (auto* popover = find(WindowLabel::tray); popover && gtk_widget_get_window(GTK_WIDGET(popover->window)))
+  if (auto* popover = find(WindowLabel::popover); popover && gtk_widget_get_window(GTK_WIDGET(popover->window)))
     monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(popover->window)));
   if (!monitor) monitor = gdk_display_get_primary_monitor(display);
   if (monitor) {
@@ -87,7 +87,7 @@ void GtkPlatform::show_click_catcher(bool shown) {
   }
   gtk_widget_show(click_catcher_);
   // shown after the popover, it would lie over it: the popover goes back on top
-  if (auto* popover = find(WindowLabel::tray); popover && gtk_widget_get_visible(GTK_WIDGET(popover->window)))
+  if (auto* popover = find(WindowLabel::popover); popover && gtk_widget_get_visible(GTK_WIDGET(popover->window)))
     gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(popover->window)));
 }
 

@@ -95,7 +95,7 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
 
   // the main page paints its own dark background; the popover's corners stay clear
   const GdkRGBA background =
-      label == WindowLabel::tray ? GdkRGBA{0, 0, 0, 0} : GdkRGBA{10 / 255.0, 10 / 255.0, 10 / 255.0, 1};
+      label == WindowLabel::popover ? GdkRGBA{0, 0, 0, 0} : GdkRGBA{10 / 255.0, 10 / 255.0, 10 / 255.0, 1};
   webkit_web_view_set_background_color(view, &background);
   g_object_set_data(G_OBJECT(view), "zu-label", GINT_TO_POINTER(static_cast<int>(label)));
   signals_.connect(view, "decide-policy",

@@ -75,7 +75,7 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
     watch_desktop();
   }
   GtkWindow* window = GTK_WINDOW(widget);
-  if (wayland_ && spec.label == WindowLabel::tray) layer_init(window, true);
+  if (wayland_ && spec.label == WindowLabel::popover) layer_init(window, true);
   gtk_window_set_title(window, spec.title.c_str());
   gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
   gtk_window_set_decorated(window, spec.decorated);
@@ -124,7 +124,7 @@ bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
                        return TRUE;
                      }),
                      this);
-  if (spec.label == WindowLabel::tray) {
+  if (spec.label == WindowLabel::popover) {
     signals_.connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget* left, GdkEvent*, gpointer self) -> gboolean {
                        static_cast<GtkPlatform*>(self)->events().on_focus_lost(label_of(left));
                        return FALSE;
@@ -349,7 +349,7 @@ void GtkPlatform::set_frame(WindowLabel label, const Rect& rect) {
   if (wayland_) {
     // no positions on Wayland: the popover is a layer surface by the panel; the main
     // window goes where the compositor puts it
-    if (label == WindowLabel::tray) {
+    if (label == WindowLabel::popover) {
       // a layer surface takes its size from its content's request
       layer_place(w->window, rect, true);
       gtk_widget_set_size_request(GTK_WIDGET(w->view), width, height);
@@ -373,7 +373,7 @@ void GtkPlatform::set_alpha(WindowLabel label, double alpha) {
 
 void GtkPlatform::style_popover() {
   assert_main_thread();
-  auto* w = find(WindowLabel::tray);
+  auto* w = find(WindowLabel::popover);
   if (!w) return;
   GtkWidget* widget = GTK_WIDGET(w->window);
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) gtk_widget_set_visual(widget, rgba);
