@@ -5,8 +5,19 @@
 #include "lib/config.hpp"
 #include "lib/placement.hpp"
 #include "lib/state_file.hpp"
+#include "product.hpp"
 
 namespace zu {
+namespace {
+
+// A web process that ends this often within a minute is not reloaded again: the windows
+// show a message with a button instead, so that a page that crashes at once does not spin.
+constexpr std::size_t web_process_ends_allowed = 3;
+constexpr std::chrono::minutes web_process_end_window{1};
+// Both pages share one web process: its end reaches each window within moments, and counts once.
+constexpr std::chrono::seconds same_web_process_end{2};
+
+}  // namespace
 
 App::App(Platform& platform, AppConfig config)
     : platform_(platform), config_(std::move(config)), animator_(platform), morph_(platform, shell_, animator_) {}
@@ -80,6 +91,40 @@ void App::on_page_ready(WindowLabel window) {
   show_popover();
 }
 
+bool App::on_navigation(std::string_view uri) {
+  // our pages stay on our own origin
+  const std::string& origin = config_.origin;
+  return uri == origin || (uri.starts_with(origin) && uri.substr(origin.size()).starts_with('/'));
+}
+
+void App::on_web_process_ended(WindowLabel window, bool over_memory_limit) {
+  if (pages_given_up_) return;
+  const auto now = platform_.now();
+  std::erase_if(web_process_ends_, [&](auto at) { return now - at > web_process_end_window; });
+  if (web_process_ends_.empty() || now - web_process_ends_.back() > same_web_process_end) {
+    web_process_ends_.push_back(now);
+    const char* why = over_memory_limit ? "went over its memory limit" : "crashed";
+    const std::string name(program);
+    if (web_process_ends_.size() > web_process_ends_allowed) {
+      std::fprintf(stderr, "%s: the web process %s again (%zu times within a minute); not reloading\n", name.c_str(),
+                   why, web_process_ends_.size());
+      pages_given_up_ = true;
+      platform_.show_page_fault(true);
+      return;
+    }
+    std::fprintf(stderr, "%s: the web process %s; reloading the interface\n", name.c_str(), why);
+  }
+  platform_.reload_page(window);
+}
+
+void App::on_reload_asked() {
+  web_process_ends_.clear();
+  pages_given_up_ = false;
+  platform_.show_page_fault(false);
+  for (const auto window : {WindowLabel::main, WindowLabel::popover})
+    if (platform_.has_window(window)) platform_.reload_page(window);
+}
+
 void App::on_close_requested(WindowLabel window) {
   // the main window is never destroyed: closing it sends it back to the tray, or, when the
   // owner does not keep the app running, quits
@@ -93,7 +138,11 @@ void App::on_close_requested(WindowLabel window) {
 }
 
 void App::on_focus_lost(WindowLabel window) {
-  if (window != WindowLabel::popover || shell_.busy.load()) return;
+  if (window == WindowLabel::popover) popover_left();
+}
+
+void App::popover_left() {
+  if (shell_.busy.load()) return;
   // hiding it ourselves takes its focus too: that is not a loss of focus to the user
   if (!platform_.visible(WindowLabel::popover).value_or(false)) return;
   platform_.hide(WindowLabel::popover);

@@ -76,8 +76,12 @@ class App final : public DesktopEvents {
   std::string on_page_message(std::string_view text) override { return reply_text(page_message(text)); }
   Response on_scheme_request(std::string_view uri, std::string_view path) override;
   void on_page_ready(WindowLabel window) override;
+  bool on_navigation(std::string_view uri) override;
+  void on_web_process_ended(WindowLabel window, bool over_memory_limit) override;
+  void on_reload_asked() override;
   void on_close_requested(WindowLabel window) override;
   void on_focus_lost(WindowLabel window) override;
+  bool on_outside_press(const OutsidePress& press) override;
   void on_visibility_changed(WindowLabel window, bool visible) override;
   void on_tray_event(const TrayEvent& event) override;
   void on_menu(std::string_view id) override;
@@ -101,9 +105,16 @@ class App final : public DesktopEvents {
   std::string summary_day_;           // the day the last earnings summary went out
   unsigned summary_timer_ = 0;        // the one recheck that is live
   bool started_unseen_ = false;       // started without a window: the tray must show it runs
+  bool outside_pressed_ = false;      // a press outside the popover, which hides it at its release
+  // when the web process ended, within the last minute; past a few the pages are given up
+  std::vector<MonoClock::time_point> web_process_ends_;
+  bool pages_given_up_ = false;
   // timers hold this weakly: one that comes due after the app has gone does nothing
   std::shared_ptr<App*> self_ = std::make_shared<App*>(this);
 
+  // The popover goes because the user turned to something else: a click right after on
+  // the icon must not bring it back.
+  void popover_left();
   // Started without a window: when no tray shows the icon, says the app runs and where it is.
   void check_tray_host();
   // What every page runs first from its next load on.

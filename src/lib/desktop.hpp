@@ -73,6 +73,15 @@ struct TrayEvent {
   int delta = 0;  // scrolls: steps, positive away from the user
 };
 
+// A press of a pointer button (or its release) somewhere else than on the popover while it
+// shows, at a screen point in the units the tray icon's rectangle comes in.
+struct OutsidePress {
+  double x = 0, y = 0;
+  bool physical = true;  // the point is in physical pixels (false: logical points)
+  TrayEvent::Button button = TrayEvent::Button::primary;
+  bool released = false;  // the button went up (false: it went down)
+};
+
 // One step of the product mark's outline (see lib/mark.hpp), for a 2D canvas to follow.
 struct MarkStep {
   enum class Kind { move, line, arc, close } kind = Kind::move;
@@ -168,6 +177,11 @@ class Platform {
   // A script every page runs at document start from its next load on, after the
   // bridge's own (the last state the core kept, for a page that loads again).
   virtual void set_startup_script(const std::string& script) = 0;
+  // Loads a window's page again where it last was (after its web process ended).
+  virtual void reload_page(WindowLabel label) = 0;
+  // The windows show a message with a button to load the pages again, instead of the
+  // pages (shown), or the pages again (not).
+  virtual void show_page_fault(bool shown) = 0;
   // Opens an address in the user's browser; false when the desktop could not.
   virtual bool open_url(const std::string& url) = 0;
   // Shows a notification through the desktop's notification service, when there is one.
@@ -210,10 +224,21 @@ class DesktopEvents {
   virtual Response on_scheme_request(std::string_view uri, std::string_view path) = 0;
   // A window's page has loaded and painted (or failed to load).
   virtual void on_page_ready(WindowLabel window) = 0;
+  // A page is about to go to `uri` (a link, a script, a load of ours): whether it may.
+  virtual bool on_navigation(std::string_view uri) = 0;
+  // The web process under a window's page ended: it crashed, or went over its memory
+  // limit. The pages share one process, so its end reaches each window.
+  virtual void on_web_process_ended(WindowLabel window, bool over_memory_limit) = 0;
+  // The user asked for the pages again after they were given up (`show_page_fault`).
+  virtual void on_reload_asked() = 0;
 
   // Windows.
   virtual void on_close_requested(WindowLabel window) = 0;
   virtual void on_focus_lost(WindowLabel window) = 0;
+  // A press outside the popover while it shows, where the desktop moves no focus for it
+  // (a panel, the bare desktop), and its release. Answers whether it was a press on the
+  // tray icon, which the icon's own click rules took (for the benchmarks' timing lines).
+  virtual bool on_outside_press(const OutsidePress& press) = 0;
   // A window was mapped on the screen, or taken off it (hidden, or minimised away).
   virtual void on_visibility_changed(WindowLabel window, bool visible) = 0;
 

@@ -10,7 +10,7 @@ double clamp_low(double v, double lo, double hi) { return hi < lo ? lo : std::cl
 
 // The icon is within this many points of a monitor edge when it sits in a panel.
 constexpr double panel_reach = 60.0;
-constexpr double gap = 6.0;
+constexpr double gap = popover_gap;
 constexpr double fallback_inset = 8.0;
 
 // A tray that reports only the pointer's position (a notifier item's host) gives a

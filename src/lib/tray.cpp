@@ -84,6 +84,32 @@ void App::on_tray_event(const TrayEvent& event) {
   if (!blurred || platform_.now() - *blurred >= reopen_guard) show_popover();
 }
 
+bool App::on_outside_press(const OutsidePress& press) {
+  if (press.released) {
+    if (std::exchange(outside_pressed_, false)) popover_left();
+    return false;
+  }
+  if (!platform_.visible(WindowLabel::popover).value_or(false)) return false;
+  // a press on the tray icon is the icon's own: it closes the popover
+  auto icon = platform_.tray_rect();
+  if (!icon) icon = shell_.tray_rect.get();
+  const bool on_icon = icon && icon->physical == press.physical && press.x >= icon->rect.x &&
+                       press.x < icon->rect.x + icon->rect.width && press.y >= icon->rect.y &&
+                       press.y < icon->rect.y + icon->rect.height;
+  if (on_icon && press.button == TrayEvent::Button::primary) {
+    TrayEvent event;
+    event.released = false;
+    event.rect = icon;
+    on_tray_event(event);
+    return true;
+  }
+  // It hides once the button is up, the click whole: the window under the pointer (a
+  // panel's icon) sees neither half, as with a menu, and cannot take the release for a
+  // click that opens it again.
+  outside_pressed_ = true;
+  return false;
+}
+
 void App::check_tray_host() {
   if (!started_unseen_ || platform_.tray_hosted()) return;
   started_unseen_ = false;

@@ -47,6 +47,7 @@ class FakePlatform : public Platform {
   // ---- what the test sets up and reads
   std::map<WindowLabel, FakeWindow> windows;
   std::vector<std::string> log;  // window operations and emits, in order
+  bool page_fault = false;       // the windows show the message instead of the pages
   std::vector<Emitted> emitted;
   std::vector<std::string> unreadable_scripts;  // deliveries a page could not have read
   std::vector<Monitor> monitors;
@@ -256,6 +257,11 @@ class FakePlatform : public Platform {
   void notify(const Notification& notification) override {
     notifications.push_back(notification);
     log.push_back("notify");
+  }
+  void reload_page(WindowLabel label) override { log.push_back("reload " + std::string(label_name(label))); }
+  void show_page_fault(bool shown) override {
+    page_fault = shown;
+    log.push_back(shown ? "show fault" : "hide fault");
   }
   bool open_url(const std::string& url) override {
     if (fail_open) return false;

@@ -170,6 +170,64 @@ TEST_F(Tray, AClickWhoseReleaseWasLostStillLetsTheNextOneOpen) {
   EXPECT_TRUE(popover_open());
 }
 
+// A press somewhere while the popover shows, as a desktop without focus for it reports it.
+struct OutsideCase {
+  const char* name;
+  OutsidePress press;
+  bool hidden_at_press;    // the press itself hides it (the icon's own press)
+  bool hidden_at_release;  // hidden once the button is up
+};
+
+class OutsidePresses : public Tray, public testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(OutsidePresses, APressAwayHidesThePopoverAtItsReleaseAndThePressOnTheIconAtOnce) {
+  start({.main_visible = false});
+  fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+  app.on_tray_event(click());
+  fake.finish();
+  ASSERT_TRUE(popover_open());
+
+  OutsidePress press = GetParam().press;
+  EXPECT_EQ(app.on_outside_press(press), GetParam().hidden_at_press) << "taken as the icon's press";
+  EXPECT_EQ(popover_open(), !GetParam().hidden_at_press);
+  fake.run_for(100ms, 10ms);
+  press.released = true;
+  app.on_outside_press(press);
+  if (GetParam().hidden_at_press) app.on_tray_event(click());  // the icon's release, after the grab went
+  fake.finish();
+  EXPECT_EQ(popover_open(), !GetParam().hidden_at_release);
+
+  if (GetParam().hidden_at_release && !GetParam().hidden_at_press) {
+    // the click went elsewhere: one on the icon right after is the same turn away, not a reopen
+    app.on_tray_event(click());
+    fake.finish();
+    EXPECT_FALSE(popover_open());
+  }
+}
+
+constexpr auto secondary = TrayEvent::Button::secondary;
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, OutsidePresses,
+    testing::Values(OutsideCase{"OnTheDesktop", {500, 500}, false, true},
+                    OutsideCase{"OnAPanelBesideTheIcon", {990, 10}, false, true},
+                    OutsideCase{"OnTheIcon", {1010, 10}, true, true},
+                    OutsideCase{"OnTheIconsLastPixel", {1023, 25}, true, true},
+                    OutsideCase{"OnTheIconWithTheSecondaryButton", {1010, 10, true, secondary}, false, true},
+                    OutsideCase{"OnTheIconInOtherUnits", {1010, 10, false}, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Tray, AReleaseWithoutItsPressOrAPressWhileHiddenDoesNothing) {
+  start({.main_visible = false});
+  app.on_outside_press({500, 500, true, TrayEvent::Button::primary, false});  // nothing shows
+  app.on_tray_event(click());
+  fake.finish();
+  ASSERT_TRUE(popover_open());
+  app.on_outside_press({500, 500, true, TrayEvent::Button::primary, true});
+  fake.finish();
+  EXPECT_TRUE(popover_open()) << "the release of a press made while it was hidden";
+}
+
 struct DesktopCase {
   const char* current_desktop;
   bool opens_menu;

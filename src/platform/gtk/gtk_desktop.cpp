@@ -1,12 +1,8 @@
-// What the desktop's own settings ask of the app: reduced motion, high contrast, and
-// the computer's name, with a report when one of them changes.
+#include "platform/gtk/gtk_desktop.hpp"
 
-#include <gio/gio.h>
 #include <gtk/gtk.h>
 
 #include <string>
-
-#include "platform/gtk/gtk_platform.hpp"
 
 namespace zu::gtk {
 
@@ -37,42 +33,42 @@ bool names_high_contrast(const std::string& theme) {
 
 }  // namespace
 
-bool GtkPlatform::prefers_reduced_motion() {
+bool DesktopSettings::prefers_reduced_motion() const {
   gboolean animations = TRUE;
   if (GtkSettings* settings = gtk_settings_get_default())
     g_object_get(settings, "gtk-enable-animations", &animations, nullptr);
   return !animations;
 }
 
-GSettings* GtkPlatform::a11y_settings() {
+GSettings* DesktopSettings::a11y() {
   // GNOME's switch, read only where its schema is installed (g_settings_new aborts otherwise)
-  if (a11y_looked_up_) return a11y_settings_.get();
+  if (a11y_looked_up_) return a11y_.get();
   a11y_looked_up_ = true;
   if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
     if (GSettingsSchema* schema = g_settings_schema_source_lookup(source, a11y_schema, TRUE)) {
-      if (g_settings_schema_has_key(schema, "high-contrast")) a11y_settings_ = Ref<GSettings>(g_settings_new(a11y_schema));
+      if (g_settings_schema_has_key(schema, "high-contrast")) a11y_ = Ref<GSettings>(g_settings_new(a11y_schema));
       g_settings_schema_unref(schema);
     }
   }
-  return a11y_settings_.get();
+  return a11y_.get();
 }
 
-DesktopFacts GtkPlatform::desktop_facts() {
+DesktopFacts DesktopSettings::facts() {
   DesktopFacts facts;
   facts.host_name = g_get_host_name();
   facts.high_contrast = names_high_contrast(theme_name()) ||
-                        (a11y_settings() && g_settings_get_boolean(a11y_settings(), "high-contrast"));
+                        (a11y() && g_settings_get_boolean(a11y(), "high-contrast"));
   return facts;
 }
 
-void GtkPlatform::watch_desktop() {
+void DesktopSettings::watch() {
   const auto changed =
-      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) { static_cast<GtkPlatform*>(self)->events().on_desktop_changed(); });
+      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) { static_cast<DesktopSettings*>(self)->events_().on_desktop_changed(); });
   if (GtkSettings* settings = gtk_settings_get_default()) signals_.connect(settings, "notify::gtk-theme-name", changed, this);
-  if (GSettings* a11y = a11y_settings()) {
+  if (GSettings* settings = a11y()) {
     const auto key_changed = G_CALLBACK(
-        +[](GSettings*, gchar*, gpointer self) { static_cast<GtkPlatform*>(self)->events().on_desktop_changed(); });
-    signals_.connect(a11y, "changed::high-contrast", key_changed, this);
+        +[](GSettings*, gchar*, gpointer self) { static_cast<DesktopSettings*>(self)->events_().on_desktop_changed(); });
+    signals_.connect(settings, "changed::high-contrast", key_changed, this);
   }
 }
 

@@ -1,7 +1,6 @@
-// Notifications: shown by the desktop's notification service on the session bus, and a
-// click on one reported back. GNotification would need the app's menu entry installed and
-// its actions exported; the service's own interface needs neither.
-#include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/gtk_notify.hpp"
+
+#include <memory>
 #include "platform/gtk/icons.hpp"
 #include "product.hpp"
 
@@ -12,22 +11,22 @@ constexpr const char* service = "org.freedesktop.Notifications";
 constexpr const char* service_path = "/org/freedesktop/Notifications";
 
 struct Pending {
-  GtkPlatform* platform;
+  Notifications* owner;
   std::string action;
 };
 
 }  // namespace
 
-void GtkPlatform::notify(const Notification& notification) {
-  if (!notify_bus_) {
-    notify_bus_ = Ref<GDBusConnection>(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    if (!notify_bus_) return;
-    notify_cancel_ = Ref<GCancellable>(g_cancellable_new());
+void Notifications::notify(const Notification& notification) {
+  if (!bus_) {
+    bus_ = Ref<GDBusConnection>(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus_) return;
+    cancel_ = Ref<GCancellable>(g_cancellable_new());
     // from any sender: the service's unique name changes when it restarts
-    notify_signals_ = g_dbus_connection_signal_subscribe(
-        notify_bus_.get(), nullptr, service, nullptr, service_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+    subscription_ = g_dbus_connection_signal_subscribe(
+        bus_.get(), nullptr, service, nullptr, service_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant* parameters,
-           gpointer self) { static_cast<GtkPlatform*>(self)->notification_signal(signal, parameters); },
+           gpointer self) { static_cast<Notifications*>(self)->signal(signal, parameters); },
         this, nullptr);
   }
   GVariantBuilder actions;
@@ -39,12 +38,12 @@ void GtkPlatform::notify(const Notification& notification) {
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(std::string(app_id).c_str()));
-  const std::string name(product_name), icon = notification_icon();
+  const std::string name(product_name), image = icon();
   g_dbus_connection_call(
-      notify_bus_.get(), service, service_path, service, "Notify",
-      g_variant_new("(susssasa{sv}i)", name.c_str(), 0u, icon.c_str(), notification.title.c_str(),
+      bus_.get(), service, service_path, service, "Notify",
+      g_variant_new("(susssasa{sv}i)", name.c_str(), 0u, image.c_str(), notification.title.c_str(),
                     notification.body.c_str(), &actions, &hints, -1),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, notify_cancel_.get(),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, cancel_.get(),
       [](GObject* bus, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
         GError* error = nullptr;
@@ -58,12 +57,12 @@ void GtkPlatform::notify(const Notification& notification) {
         guint32 id = 0;
         g_variant_get(reply, "(u)", &id);
         g_variant_unref(reply);
-        pending->platform->notification_shown(id, std::move(pending->action));
+        pending->owner->shown(id, std::move(pending->action));
       },
       new Pending{this, notification.action});
 }
 
-std::string GtkPlatform::notification_icon() {
+std::string Notifications::icon() {
   // installed, the theme has the app's icon by name; run from the build folder, a picture
   // of it in the cache stands in, so that the notification does not show a missing image
   const std::string name(app_id);
@@ -77,30 +76,30 @@ std::string GtkPlatform::notification_icon() {
   return written ? file : name;
 }
 
-void GtkPlatform::notification_shown(guint32 id, std::string action) {
-  if (!action.empty()) notified_[id] = std::move(action);
+void Notifications::shown(guint32 id, std::string action) {
+  if (!action.empty()) shown_[id] = std::move(action);
 }
 
-void GtkPlatform::notification_signal(const char* signal, GVariant* parameters) {
+void Notifications::signal(const char* signal, GVariant* parameters) {
   if (g_str_equal(signal, "ActionInvoked") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
     guint32 id = 0;
     const char* key = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &key);
-    const auto it = notified_.find(id);
-    if (it == notified_.end() || !g_str_equal(key, "default") || !events_) return;
+    const auto it = shown_.find(id);
+    if (it == shown_.end() || !g_str_equal(key, "default") || !events_.live()) return;
     const std::string action = it->second;
-    events().on_notification(action);
+    events_().on_notification(action);
   } else if (g_str_equal(signal, "NotificationClosed") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
     guint32 id = 0, reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
-    notified_.erase(id);
+    shown_.erase(id);
   }
 }
 
-void GtkPlatform::stop_notifications() {
-  if (notify_cancel_) g_cancellable_cancel(notify_cancel_.get());
-  if (notify_signals_) g_dbus_connection_signal_unsubscribe(notify_bus_.get(), std::exchange(notify_signals_, 0));
-  notified_.clear();
+void Notifications::stop() {
+  if (cancel_) g_cancellable_cancel(cancel_.get());
+  if (subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), std::exchange(subscription_, 0));
+  shown_.clear();
 }
 
 }  // namespace zu::gtk

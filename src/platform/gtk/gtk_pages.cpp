@@ -1,10 +1,8 @@
-// Web pages: the shared web context, one view per window, the order pages load in,
-// scripts run in them, where they may navigate, and the messages they post.
-#include <cstdio>
+#include "platform/gtk/gtk_pages.hpp"
+
 #include <cstdlib>
 #include <string_view>
-
-#include "platform/gtk/gtk_platform.hpp"
+#include <utility>
 
 namespace zu::gtk {
 namespace {
@@ -30,7 +28,7 @@ void switch_features(WebKitSettings* settings, std::string_view wanted) {
 
 }  // namespace
 
-WebKitWebContext* GtkPlatform::web_context() {
+WebKitWebContext* Pages::web_context() {
   if (context_) return context_.get();
   Ref<WebKitWebsiteDataManager> data(webkit_website_data_manager_new("base-data-directory", options_.data_dir.c_str(),
                                                                      "base-cache-directory",
@@ -47,7 +45,7 @@ WebKitWebContext* GtkPlatform::web_context() {
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(
       context_.get(), options_.scheme.c_str(),
-      +[](WebKitURISchemeRequest* request, gpointer self) { static_cast<GtkPlatform*>(self)->serve(request); }, this,
+      +[](WebKitURISchemeRequest* request, gpointer self) { static_cast<Pages*>(self)->serve(request); }, this,
       nullptr);
   // a secure context, as the clipboard needs; never "local", which would break fetch
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
@@ -55,7 +53,7 @@ WebKitWebContext* GtkPlatform::web_context() {
   return context_.get();
 }
 
-WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
+WebKitWebView* Pages::create_view(WindowLabel label) {
   Ref<WebKitUserContentManager> content(webkit_user_content_manager_new());
   WebKitUserScript* relay = webkit_user_script_new_for_world(
       options_.relay_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
@@ -72,7 +70,7 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
   signals_.connect(content.get(), ("script-message-with-reply-received::" + options_.bridge_handler).c_str(),
                    G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                   gpointer self) -> gboolean {
-                     static_cast<GtkPlatform*>(self)->on_page_message(value, reply);
+                     static_cast<Pages*>(self)->on_message(value, reply);
                      return TRUE;
                    }),
                    this);
@@ -97,7 +95,7 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
   const GdkRGBA background =
       label == WindowLabel::popover ? GdkRGBA{0, 0, 0, 0} : GdkRGBA{10 / 255.0, 10 / 255.0, 10 / 255.0, 1};
   webkit_web_view_set_background_color(view, &background);
-  g_object_set_data(G_OBJECT(view), "zu-label", GINT_TO_POINTER(static_cast<int>(label)));
+  set_label(view, label);
   signals_.connect(view, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer self) -> gboolean {
@@ -109,7 +107,7 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
                      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
                          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
                      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                     if (static_cast<GtkPlatform*>(self)->allowed_navigation(uri ? uri : "")) return FALSE;
+                     if (static_cast<Pages*>(self)->events_().on_navigation(uri ? uri : "")) return FALSE;
                      webkit_policy_decision_ignore(decision);
                      return TRUE;
                    }),
@@ -124,24 +122,24 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
                            g_autoptr(GError) error = nullptr;
                            g_autoptr(JSCValue) value =
                                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-                           static_cast<GtkPlatform*>(data)->page_ready(label_of(source));
+                           static_cast<Pages*>(data)->page_ready(label_of(source));
                          },
                          self);
                    }),
                    this);
   signals_.connect(view, "load-failed",
                    G_CALLBACK(+[](WebKitWebView* failed, WebKitLoadEvent, gchar*, GError*, gpointer self) -> gboolean {
-                     static_cast<GtkPlatform*>(self)->page_ready(label_of(failed));
+                     static_cast<Pages*>(self)->page_ready(label_of(failed));
                      return FALSE;
                    }),
                    this);
   signals_.connect(view, "web-process-terminated",
                    G_CALLBACK(+[](WebKitWebView* ended, WebKitWebProcessTerminationReason reason, gpointer self) {
-                     static_cast<GtkPlatform*>(self)->page_terminated(label_of(ended), reason);
+                     static_cast<Pages*>(self)->ended(label_of(ended), reason);
                    }),
                    this);
   // for the benchmarks: how much of the view each drawn frame covers
-  if (options_.bench_draws)
+  if (bench_.on() && options_.bench_draws)
     signals_.connect(view, "draw", G_CALLBACK(+[](GtkWidget* drawn, cairo_t* cr, gpointer self) -> gboolean {
                        cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
                        long area = 0;
@@ -151,7 +149,7 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
                        const std::string detail = std::string(label_name(label_of(drawn))) + " " +
                                                   std::to_string(rects->num_rectangles) + " " + std::to_string(area);
                        cairo_rectangle_list_destroy(rects);
-                       static_cast<GtkPlatform*>(self)->bench("draw", detail);
+                       static_cast<Pages*>(self)->bench_("draw", detail);
                        return FALSE;
                      }),
                      this);
@@ -162,44 +160,31 @@ WebKitWebView* GtkPlatform::create_view(WindowLabel label) {
   return view;
 }
 
-void GtkPlatform::page_terminated(WindowLabel label, WebKitWebProcessTerminationReason reason) {
-  auto* w = find(label);
-  if (!w || gave_up_) return;
+void Pages::ended(WindowLabel label, WebKitWebProcessTerminationReason reason) {
+  const auto it = pages_.find(label);
+  if (it == pages_.end()) return;
   // where the page was, for when it loads again (now, or after "Reload")
-  if (const char* current = webkit_web_view_get_uri(w->view); current && allowed_navigation(current))
-    w->resume_uri = current;
-  // both pages share one web process: its end reaches each of them, and counts once
-  const auto now = MonoClock::now();
-  std::erase_if(terminations_, [&](auto at) { return now - at > std::chrono::minutes(1); });
-  if (terminations_.empty() || now - terminations_.back() > std::chrono::seconds(2)) {
-    terminations_.push_back(now);
-    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit" : "crashed";
-    if (terminations_.size() > 3) {
-      std::fprintf(stderr, "zu-rozi: the web process %s again (%zu times within a minute); not reloading\n", why,
-                   terminations_.size());
-      show_fault(true);
-      return;
-    }
-    std::fprintf(stderr, "zu-rozi: the web process %s; reloading the interface\n", why);
-  }
-  if (terminations_.size() > 3) return;
-  reload(*w);
+  if (const char* current = webkit_web_view_get_uri(it->second.view); current && events_().on_navigation(current))
+    it->second.resume_uri = current;
+  events_().on_web_process_ended(label, reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
 }
 
-void GtkPlatform::reload(Window& w) {
+void Pages::reload(WindowLabel label) {
+  const auto it = pages_.find(label);
+  if (it == pages_.end()) return;
+  Page& page = it->second;
   // the page comes back where it was: the main window on its page, the popover as it is
-  const std::string uri = w.resume_uri.empty() ? w.uri : w.resume_uri;
-  w.ready = false;
-  w.load_started = true;
-  webkit_web_view_load_uri(w.view, uri.c_str());
+  const std::string uri = page.resume_uri.empty() ? page.uri : page.resume_uri;
+  page.ready = false;
+  page.load_started = true;
+  webkit_web_view_load_uri(page.view, uri.c_str());
 }
 
-void GtkPlatform::show_fault(bool shown) {
-  gave_up_ = shown;
-  for (auto& [label, w] : windows_) gtk_stack_set_visible_child_name(w.stack, shown ? "fault" : "page");
+void Pages::show_fault(bool shown) {
+  for (auto& [label, page] : pages_) gtk_stack_set_visible_child_name(page.stack, shown ? "fault" : "page");
 }
 
-GtkWidget* GtkPlatform::fault_message() {
+GtkWidget* Pages::fault_message() {
   static const bool styled = [] {
     Ref<GtkCssProvider> css(gtk_css_provider_new());
     gtk_css_provider_load_from_data(css.get(), "#zu-fault { background-color: #0a0a0a; color: #ededed; padding: 12px; }",
@@ -220,10 +205,7 @@ GtkWidget* GtkPlatform::fault_message() {
   GtkWidget* button = gtk_button_new_with_label("Reload");
   gtk_widget_set_halign(button, GTK_ALIGN_CENTER);
   signals_.connect(button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
-                     auto* platform = static_cast<GtkPlatform*>(self);
-                     platform->terminations_.clear();
-                     platform->show_fault(false);
-                     for (auto& [label, w] : platform->windows_) platform->reload(w);
+                     static_cast<Pages*>(self)->events_().on_reload_asked();
                    }),
                    this);
   gtk_widget_set_valign(text, GTK_ALIGN_END);
@@ -234,62 +216,82 @@ GtkWidget* GtkPlatform::fault_message() {
   return box;
 }
 
-bool GtkPlatform::allowed_navigation(std::string_view uri) const {
-  // our pages stay on our own origin
-  const std::string& base = options_.base_url;
-  return uri == base || uri.starts_with(base + "/");
+GtkWidget* Pages::create(WindowLabel label, const std::string& path, bool shown) {
+  WebKitWebView* view = create_view(label);
+  GtkWidget* stack = gtk_stack_new();
+  // the window's size is the page's: the message, when it shows, makes do with it
+  gtk_stack_set_homogeneous(GTK_STACK(stack), FALSE);
+  gtk_stack_add_named(GTK_STACK(stack), GTK_WIDGET(view), "page");
+  gtk_stack_add_named(GTK_STACK(stack), fault_message(), "fault");
+  gtk_widget_show(GTK_WIDGET(view));
+  gtk_widget_show(stack);
+  gtk_stack_set_visible_child_name(GTK_STACK(stack), "page");
+  Page& page = pages_[label] = Page{view, GTK_STACK(stack), options_.base_url + path, {}, false, false};
+  if (shown)
+    start_load(page);
+  else
+    queue_waiting_pages();
+  return stack;
 }
 
-void GtkPlatform::load(Window& w) {
-  if (w.load_started) return;
-  w.load_started = true;
-  webkit_web_view_load_uri(w.view, w.uri.c_str());
+void Pages::load(WindowLabel label) {
+  if (const auto it = pages_.find(label); it != pages_.end()) start_load(it->second);
 }
 
-void GtkPlatform::queue_waiting_pages() {
+void Pages::start_load(Page& page) {
+  if (page.load_started) return;
+  page.load_started = true;
+  webkit_web_view_load_uri(page.view, page.uri.c_str());
+}
+
+void Pages::focus(WindowLabel label) {
+  const auto it = pages_.find(label);
+  if (it == pages_.end()) return;
+  GtkWidget* view = GTK_WIDGET(it->second.view);
+  if (gtk_stack_get_visible_child(it->second.stack) == view) gtk_widget_grab_focus(view);
+}
+
+void Pages::queue_waiting_pages() {
   if (idle_load_queued_) return;
   idle_load_queued_ = true;
   g_idle_add(+[](gpointer self) -> gboolean {
-               auto* platform = static_cast<GtkPlatform*>(self);
-               platform->idle_load_queued_ = false;
-               platform->load_waiting_pages(true);
+               auto* pages = static_cast<Pages*>(self);
+               pages->idle_load_queued_ = false;
+               pages->load_waiting_pages(true);
                return G_SOURCE_REMOVE;
              },
              this);
 }
 
-void GtkPlatform::load_waiting_pages(bool unless_busy) {
+void Pages::load_waiting_pages(bool unless_busy) {
   if (unless_busy)
-    for (const auto& [label, w] : windows_)
-      if (w.load_started && !w.ready) return;
-  for (auto& [label, w] : windows_) load(w);
+    for (const auto& [label, page] : pages_)
+      if (page.load_started && !page.ready) return;
+  for (auto& [label, page] : pages_) start_load(page);
 }
 
-void GtkPlatform::page_ready(WindowLabel label) {
-  auto* w = find(label);
-  if (!w || w->ready) return;
-  w->ready = true;
-  bench("paint", label_name(label));
+void Pages::page_ready(WindowLabel label) {
+  const auto it = pages_.find(label);
+  if (it == pages_.end() || it->second.ready) return;
+  it->second.ready = true;
+  bench_("paint", label_name(label));
   load_waiting_pages(false);
-  events().on_page_ready(label);
+  events_().on_page_ready(label);
 }
 
-void GtkPlatform::deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) {
-  assert_main_thread();
-  bench("emit", event);
-  for (auto& [label, w] : windows_) {
+void Pages::deliver(std::optional<WindowLabel> to, const std::string& script) {
+  for (auto& [label, page] : pages_) {
     if (to && *to != label) continue;
-    webkit_web_view_evaluate_javascript(w.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+    webkit_web_view_evaluate_javascript(page.view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   }
 }
 
-void GtkPlatform::set_startup_script(const std::string& script) {
-  assert_main_thread();
+void Pages::set_startup_script(const std::string& script) {
   WebKitUserScript* next = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  for (auto& [label, w] : windows_) {
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(w.view);
+  for (auto& [label, page] : pages_) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(page.view);
     if (startup_script_) webkit_user_content_manager_remove_script(content, startup_script_);
     webkit_user_content_manager_add_script(content, next);
   }
@@ -297,21 +299,24 @@ void GtkPlatform::set_startup_script(const std::string& script) {
   startup_script_ = next;
 }
 
-bool GtkPlatform::open_url(const std::string& url) {
-  g_autoptr(GError) error = nullptr;
-  return g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
-}
-
-void GtkPlatform::on_page_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+void Pages::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   // the relay posts text; anything else is answered as the core answers a malformed frame
   std::string text;
   if (jsc_value_is_string(value)) {
     g_autofree gchar* posted = jsc_value_to_string(value);
     text = posted;
   }
-  const std::string answer = events().on_page_message(text);
+  const std::string answer = events_().on_page_message(text);
   Ref<JSCValue> result(jsc_value_new_string(jsc_value_get_context(value), answer.c_str()));
   webkit_script_message_reply_return_value(reply, result.get());
+}
+
+void Pages::stop() {
+  signals_.disconnect_all();
+  // the views go with their windows
+  pages_.clear();
+  first_view_ = nullptr;
+  if (startup_script_) webkit_user_script_unref(std::exchange(startup_script_, nullptr));
 }
 
 }  // namespace zu::gtk

@@ -1,14 +1,10 @@
-// The main loop, threads, and the application's start and stop.
+// The main loop, threads, the application's start and stop, and the seam's calls handed
+// to the owner of each concern.
 #include "platform/gtk/gtk_platform.hpp"
 
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
-#include <fcntl.h>
-#include <gio/gunixsocketaddress.h>
 #include <glib-unix.h>
-#include <glib/gstdio.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <gtk-layer-shell/gtk-layer-shell.h>
 
 #include <algorithm>
@@ -20,7 +16,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "platform/gtk/icons.hpp"
+#include "platform/gtk/gtk_layer.hpp"
 #include "product.hpp"
 
 namespace zu::gtk {
@@ -43,6 +39,24 @@ void drop_task(gpointer data) { delete static_cast<Task*>(data); }
 
 }  // namespace
 
+DisplayKind DisplayKind::of_default_display() {
+  DisplayKind kind;
+  GdkDisplay* display = gdk_display_get_default();
+  kind.wayland = display && GDK_IS_WAYLAND_DISPLAY(display) && gtk_layer_is_supported();
+  // under XWayland the compositor decides where windows go, whatever we ask
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  kind.xwayland = display && GDK_IS_X11_DISPLAY(display) && wayland && *wayland;
+  kind.places_windows = display && GDK_IS_X11_DISPLAY(display) && !kind.xwayland;
+  return kind;
+}
+
+void Bench::operator()(std::string_view what, std::string_view detail) const {
+  if (!on_) return;
+  const double ms = std::chrono::duration<double, std::milli>(MonoClock::now().time_since_epoch()).count();
+  std::printf("zu-bench %.3f %.*s %.*s\n", ms, int(what.size()), what.data(), int(detail.size()), detail.data());
+  std::fflush(stdout);
+}
+
 bool GtkPlatform::open_display(const Options& options, std::string* error) {
   g_set_prgname(std::string(wm_class).c_str());
   g_set_application_name(std::string(product_name).c_str());
@@ -50,7 +64,7 @@ bool GtkPlatform::open_display(const Options& options, std::string* error) {
   // application and Wayland does not. A Wayland compositor with layer surfaces lets it
   // sit by the panel natively; on any other (GNOME's) the app runs through XWayland.
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  gdk_set_allowed_backends(wayland && *wayland && layer_shell_available() ? "wayland,x11" : "x11,wayland");
+  gdk_set_allowed_backends(wayland && *wayland && layer::available() ? "wayland,x11" : "x11,wayland");
   if (!gtk_init_check(nullptr, nullptr)) {
     if (error) *error = "cannot open display";
     return false;
@@ -62,70 +76,17 @@ bool GtkPlatform::open_display(const Options& options, std::string* error) {
 
 GtkPlatform::GtkPlatform(Options options)
     : options_(std::move(options)),
-      application_(gtk_application_new(std::string(app_id).c_str(), G_APPLICATION_DEFAULT_FLAGS)) {
-  GdkDisplay* display = gdk_display_get_default();
-  wayland_ = display && GDK_IS_WAYLAND_DISPLAY(display) && gtk_layer_is_supported();
-  // under XWayland the compositor decides where windows go, whatever we ask
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  xwayland_ = display && GDK_IS_X11_DISPLAY(display) && wayland && *wayland;
-  places_windows_ = display && GDK_IS_X11_DISPLAY(display) && !xwayland_;
-}
+      display_(DisplayKind::of_default_display()),
+      bench_(options_.bench),
+      application_(gtk_application_new(std::string(app_id).c_str(), G_APPLICATION_DEFAULT_FLAGS)) {}
 
 GtkPlatform::~GtkPlatform() {
   join_workers();
   tear_down();
-  if (xwayland_display_) gdk_display_close(xwayland_display_);
-  if (instance_lock_ >= 0) close(instance_lock_);
-}
-
-DesktopEvents& GtkPlatform::events() const {
-  assert(events_ && "GTK reports events only while the application runs");
-  return *events_;
 }
 
 void GtkPlatform::assert_main_thread() const {
   assert(std::this_thread::get_id() == main_thread_ && "window operations belong to the main thread");
-}
-
-void GtkPlatform::bench(std::string_view what, std::string_view detail) const {
-  if (!options_.bench) return;
-  const double ms = std::chrono::duration<double, std::milli>(MonoClock::now().time_since_epoch()).count();
-  std::printf("zu-bench %.3f %.*s %.*s\n", ms, int(what.size()), what.data(), int(detail.size()), detail.data());
-  std::fflush(stdout);
-}
-
-bool GtkPlatform::claim_instance() {
-  const std::string folder = std::string(g_get_user_runtime_dir()) + "/zu-rozi";
-  g_mkdir_with_parents(folder.c_str(), 0700);
-  const std::string lock_path = folder + "/instance.lock", socket_path = folder + "/instance.socket";
-  instance_lock_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (instance_lock_ >= 0 && flock(instance_lock_, LOCK_EX | LOCK_NB) == 0) {
-    // the first: later launches knock on the socket to bring up the main window
-    g_unlink(socket_path.c_str());
-    instance_service_ = Ref<GSocketService>(g_socket_service_new());
-    Ref<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
-    g_socket_listener_add_address(G_SOCKET_LISTENER(instance_service_.get()), address.get(), G_SOCKET_TYPE_STREAM,
-                                  G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
-    signals_.connect(instance_service_.get(), "incoming",
-                     G_CALLBACK(+[](GSocketService*, GSocketConnection*, GObject*, gpointer self) -> gboolean {
-                       static_cast<GtkPlatform*>(self)->activated();
-                       return FALSE;
-                     }),
-                     this);
-    g_socket_service_start(instance_service_.get());
-    return true;
-  }
-  // another instance runs, or is starting: tell it, for up to two seconds
-  Ref<GSocketClient> client(g_socket_client_new());
-  Ref<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    Ref<GSocketConnection> knock(
-        g_socket_client_connect(client.get(), G_SOCKET_CONNECTABLE(address.get()), nullptr, nullptr));
-    if (knock) return false;
-    g_usleep(50'000);
-  }
-  std::fprintf(stderr, "zu-rozi: another instance holds %s but does not answer\n", lock_path.c_str());
-  return false;
 }
 
 int GtkPlatform::run(DesktopEvents& events) {
@@ -134,10 +95,10 @@ int GtkPlatform::run(DesktopEvents& events) {
     Ref<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) {
       g_application_set_flags(G_APPLICATION(application_.get()), G_APPLICATION_NON_UNIQUE);
-      if (!claim_instance()) return 0;
+      if (!instance_.claim()) return 0;
     }
   }
-  events_ = &events;
+  events_.set(&events);
   signals_.connect(application_.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                      static_cast<GtkPlatform*>(self)->activated();
                    }),
@@ -159,7 +120,7 @@ int GtkPlatform::run(DesktopEvents& events) {
   events.on_quit();
   join_workers();
   running_->store(false);
-  events_ = nullptr;
+  events_.set(nullptr);
   tear_down();
   return status != 0 ? status : exit_status_;
 }
@@ -175,33 +136,29 @@ void GtkPlatform::join_workers() {
 }
 
 void GtkPlatform::tear_down() {
+  // every owner lets go of its handlers first, so that nothing reports while windows go
   signals_.disconnect_all();
-  stop_notifications();
-  if (instance_service_) g_socket_service_stop(instance_service_.get());
-  for (guint* source : {&tray_fallback_, &grab_retry_})
-    if (*source) g_source_remove(std::exchange(*source, 0));
-  notifier_item_.reset();
-  status_icon_ = Ref<GtkStatusIcon>();
-  for (GtkWidget** own : {&menu_anchor_, &menu_surface_, &click_catcher_})
-    if (*own) gtk_widget_destroy(std::exchange(*own, nullptr));
-  if (tray_menu_) gtk_widget_destroy(std::exchange(tray_menu_, nullptr));
-  for (auto& [label, w] : windows_) gtk_widget_destroy(GTK_WIDGET(w.window));
-  windows_.clear();
-  first_view_ = nullptr;
-  if (startup_script_) webkit_user_script_unref(std::exchange(startup_script_, nullptr));
+  notifications_.stop();
+  instance_.stop();
+  popover_clicks_.stop();
+  tray_.stop();
+  settings_.stop();
+  monitors_.stop();
+  pages_.stop();
+  windows_.destroy_all();
 }
 
 void GtkPlatform::activated() {
   if (started_) {
     // launched again while running
-    events().on_reopen();
+    events_().on_reopen();
     return;
   }
   started_ = true;
   // the app lives in the tray: hidden windows do not end it
   g_application_hold(G_APPLICATION(application_.get()));
   std::string error;
-  if (!events().on_start(&error)) {
+  if (!events_().on_start(&error)) {
     std::fprintf(stderr, "failed to build the %s app: %s\n", std::string(product_name).c_str(), error.c_str());
     quit(1);
   }
@@ -242,6 +199,106 @@ bool GtkPlatform::spawn(std::function<void()> work) {
 void GtkPlatform::quit(int status) {
   exit_status_ = status;
   g_application_quit(G_APPLICATION(application_.get()));
+}
+
+bool GtkPlatform::create_window(const WindowSpec& spec, std::string* error) {
+  assert_main_thread();
+  if (!windows_.has(WindowLabel::main) && !windows_.has(WindowLabel::popover)) {
+    monitors_.watch();
+    settings_.watch();
+  }
+  GtkWidget* page = pages_.create(spec.label, spec.path, spec.visible);
+  GtkWindow* window = windows_.create(spec, page);
+  if (!window) {
+    if (error) *error = "could not create the window `" + std::string(label_name(spec.label)) + "`";
+    return false;
+  }
+  if (spec.label == WindowLabel::popover) popover_clicks_.attach(window);
+  if (spec.visible) gtk_window_present(window);
+  return true;
+}
+
+void GtkPlatform::show(WindowLabel label) {
+  assert_main_thread();
+  pages_.load(label);
+  windows_.show(label);
+}
+
+void GtkPlatform::hide(WindowLabel label) {
+  assert_main_thread();
+  windows_.hide(label);
+}
+
+void GtkPlatform::focus(WindowLabel label) {
+  assert_main_thread();
+  windows_.present(label);
+  pages_.focus(label);
+}
+
+void GtkPlatform::minimize(WindowLabel label) {
+  assert_main_thread();
+  windows_.minimize(label);
+}
+
+void GtkPlatform::unminimize(WindowLabel label) {
+  assert_main_thread();
+  windows_.unminimize(label);
+}
+
+void GtkPlatform::set_frame(WindowLabel label, const Rect& frame) {
+  assert_main_thread();
+  windows_.set_frame(label, frame);
+}
+
+void GtkPlatform::set_alpha(WindowLabel label, double alpha) {
+  assert_main_thread();
+  windows_.set_alpha(label, alpha);
+}
+
+void GtkPlatform::style_popover() {
+  assert_main_thread();
+  windows_.style_popover();
+}
+
+void GtkPlatform::deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) {
+  assert_main_thread();
+  bench_("emit", event);
+  pages_.deliver(to, script);
+}
+
+void GtkPlatform::set_startup_script(const std::string& script) {
+  assert_main_thread();
+  pages_.set_startup_script(script);
+}
+
+void GtkPlatform::reload_page(WindowLabel label) {
+  assert_main_thread();
+  pages_.reload(label);
+}
+
+void GtkPlatform::show_page_fault(bool shown) {
+  assert_main_thread();
+  pages_.show_fault(shown);
+}
+
+bool GtkPlatform::open_url(const std::string& url) {
+  g_autoptr(GError) error = nullptr;
+  return g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+}
+
+void GtkPlatform::notify(const Notification& notification) {
+  assert_main_thread();
+  notifications_.notify(notification);
+}
+
+bool GtkPlatform::create_tray(const std::vector<MenuItem>& menu, std::string* error) {
+  assert_main_thread();
+  return tray_.create(menu, error);
+}
+
+void GtkPlatform::set_tray_tooltip(const std::string& text) {
+  assert_main_thread();
+  tray_.set_tooltip(text);
 }
 
 }  // namespace zu::gtk

@@ -1,14 +1,14 @@
 // The app's own URI scheme: each request goes to the core, and its answer back to WebKit.
 #include <libsoup/soup.h>
 
-#include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/gtk_pages.hpp"
 
 namespace zu::gtk {
 
-void GtkPlatform::serve(WebKitURISchemeRequest* request) {
+void Pages::serve(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  Response response = events().on_scheme_request(uri ? uri : "", path ? path : "");
+  Response response = events_().on_scheme_request(uri ? uri : "", path ? path : "");
 
   const std::size_t size = response.body.size();
   GBytes* bytes = g_bytes_new(response.body.data(), size);

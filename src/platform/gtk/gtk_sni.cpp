@@ -61,19 +61,16 @@ bool SniTray::watcher_present(GDBusConnection* bus) {
   return present;
 }
 
-SniTray::SniTray(GDBusConnection* bus, Hooks hooks) : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), hooks_(std::move(hooks)) {}
+SniTray::SniTray(GDBusConnection* bus, Hooks hooks) : bus_(Ref<GDBusConnection>::retain(bus)), hooks_(std::move(hooks)) {}
 
 SniTray::~SniTray() {
   if (reregister_timer_) g_source_remove(reregister_timer_);
   if (register_timer_) g_source_remove(register_timer_);
-  if (unregistered_id_) g_dbus_connection_signal_unsubscribe(bus_, unregistered_id_);
+  if (unregistered_id_) g_dbus_connection_signal_unsubscribe(bus_.get(), unregistered_id_);
   if (watcher_id_) g_bus_unwatch_name(watcher_id_);
   if (name_id_) g_bus_unown_name(name_id_);
-  if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
-  if (menu_server_) g_object_unref(menu_server_);
-  if (menu_root_) g_object_unref(menu_root_);
-  if (pixmap_) g_variant_unref(pixmap_);
-  g_object_unref(bus_);
+  if (object_id_) g_dbus_connection_unregister_object(bus_.get(), object_id_);
+  signals_.disconnect_all();
 }
 
 DbusmenuMenuitem* SniTray::build_menu(DbusmenuMenuitem* parent, const std::vector<MenuItem>& items) {
@@ -90,7 +87,7 @@ DbusmenuMenuitem* SniTray::build_menu(DbusmenuMenuitem* parent, const std::vecto
       case MenuItem::Kind::item:
         dbusmenu_menuitem_property_set(entry, DBUSMENU_MENUITEM_PROP_LABEL, item.label.c_str());
         g_object_set_data_full(G_OBJECT(entry), "zu-id", g_strdup(item.id.c_str()), g_free);
-        g_signal_connect(entry, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
+        signals_.connect(entry, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
                          G_CALLBACK(+[](DbusmenuMenuitem* chosen, guint, gpointer self) {
                            const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "zu-id"));
                            auto* tray = static_cast<SniTray*>(self);
@@ -109,12 +106,12 @@ bool SniTray::start(const std::vector<MenuItem>& menu, const std::string& icon_n
                     GVariant* pixmap, std::string* error) {
   icon_name_ = icon_name;
   icon_theme_path_ = icon_theme_path;
-  pixmap_ = g_variant_ref_sink(pixmap);
+  pixmap_.value = g_variant_ref_sink(pixmap);
   tooltip_ = std::string(product_name);
 
   static const GDBusInterfaceVTable vtable{on_method, on_property, nullptr, {}};
   GError* failure = nullptr;
-  object_id_ = g_dbus_connection_register_object(bus_, item_path, interface_info()->interfaces[0], &vtable, this,
+  object_id_ = g_dbus_connection_register_object(bus_.get(), item_path, interface_info()->interfaces[0], &vtable, this,
                                                  nullptr, &failure);
   if (!object_id_) {
     if (error) *error = std::string("could not export the tray item: ") + (failure ? failure->message : "?");
@@ -122,21 +119,22 @@ bool SniTray::start(const std::vector<MenuItem>& menu, const std::string& icon_n
     return false;
   }
 
-  menu_root_ = build_menu(dbusmenu_menuitem_new(), menu);
-  menu_server_ = dbusmenu_server_new(menu_path);
-  dbusmenu_server_set_root(menu_server_, menu_root_);
+  menu_root_ = Ref<DbusmenuMenuitem>(build_menu(dbusmenu_menuitem_new(), menu));
+  menu_server_ = Ref<DbusmenuServer>(dbusmenu_server_new(menu_path));
+  dbusmenu_server_set_root(menu_server_.get(), menu_root_.get());
 
   service_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-  name_id_ = g_bus_own_name_on_connection(bus_, service_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, this,
+  name_id_ = g_bus_own_name_on_connection(bus_.get(), service_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, this,
                                           nullptr);
   watch_unregistrations();
-  watcher_at_start_ = watcher_present(bus_);
+  watcher_at_start_ = watcher_present(bus_.get());
   // register now, and again whenever a watcher (re)appears: a panel restarted, or one
   // that started after the app (the login race)
   watcher_id_ = g_bus_watch_name_on_connection(
-      bus_, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      bus_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
       +[](GDBusConnection*, const char*, const char*, gpointer self) {
         auto* tray = static_cast<SniTray*>(self);
+        tray->watched_ = true;
         // A watcher that is there at the start takes the item at once. One that comes later
         // may look for the items on the bus itself as it starts (GNOME's extension does), and
         // takes a second registration of one it found as a reset that loses the item: it is
@@ -149,6 +147,7 @@ bool SniTray::start(const std::vector<MenuItem>& menu, const std::string& icon_n
       },
       +[](GDBusConnection*, const char*, gpointer self) {
         auto* tray = static_cast<SniTray*>(self);
+        tray->watched_ = false;
         if (tray->hooks_.watcher) tray->hooks_.watcher(false);
       },
       this, nullptr);
@@ -160,7 +159,7 @@ void SniTray::watch_unregistrations() {
   // fails while it reads the item's properties) although the item and the watcher stay:
   // the item then registers again, a few times a minute at most.
   unregistered_id_ = g_dbus_connection_signal_subscribe(
-      bus_, nullptr, watcher_name, "StatusNotifierItemUnregistered", "/StatusNotifierWatcher", nullptr,
+      bus_.get(), nullptr, watcher_name, "StatusNotifierItemUnregistered", "/StatusNotifierWatcher", nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE,
       [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters, gpointer self) {
         auto* tray = static_cast<SniTray*>(self);
@@ -173,13 +172,13 @@ void SniTray::watch_unregistrations() {
 }
 
 std::string SniTray::unique_name() const {
-  const char* name = g_dbus_connection_get_unique_name(bus_);
+  const char* name = g_dbus_connection_get_unique_name(bus_.get());
   return name ? name : "";
 }
 
 bool SniTray::listed() {
   GVariant* reply = g_dbus_connection_call_sync(
-      bus_, watcher_name, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+      bus_.get(), watcher_name, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", watcher_name, "RegisteredStatusNotifierItems"), G_VARIANT_TYPE("(v)"),
       G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
   if (!reply) return false;
@@ -208,7 +207,7 @@ void SniTray::register_unless_listed() {
   register_timer_ = g_timeout_add(1000, +[](gpointer self) -> gboolean {
     auto* tray = static_cast<SniTray*>(self);
     tray->register_timer_ = 0;
-    if (SniTray::watcher_present(tray->bus_) && !tray->listed()) tray->register_with_watcher();
+    if (SniTray::watcher_present(tray->bus_.get()) && !tray->listed()) tray->register_with_watcher();
     return G_SOURCE_REMOVE;
   }, this);
 }
@@ -226,13 +225,13 @@ void SniTray::register_again() {
   reregister_timer_ = g_timeout_add(500, +[](gpointer self) -> gboolean {
     auto* tray = static_cast<SniTray*>(self);
     tray->reregister_timer_ = 0;
-    if (SniTray::watcher_present(tray->bus_)) tray->register_with_watcher();
+    if (SniTray::watcher_present(tray->bus_.get())) tray->register_with_watcher();
     return G_SOURCE_REMOVE;
   }, this);
 }
 
 void SniTray::register_with_watcher() {
-  g_dbus_connection_call(bus_, watcher_name, "/StatusNotifierWatcher", watcher_name, "RegisterStatusNotifierItem",
+  g_dbus_connection_call(bus_.get(), watcher_name, "/StatusNotifierWatcher", watcher_name, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", service_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
                          nullptr);
 }
@@ -240,7 +239,7 @@ void SniTray::register_with_watcher() {
 void SniTray::set_tooltip(const std::string& text) {
   tooltip_ = text;
   if (object_id_)
-    g_dbus_connection_emit_signal(bus_, nullptr, item_path, "org.kde.StatusNotifierItem", "NewToolTip", nullptr,
+    g_dbus_connection_emit_signal(bus_.get(), nullptr, item_path, "org.kde.StatusNotifierItem", "NewToolTip", nullptr,
                                   nullptr);
 }
 
@@ -280,7 +279,7 @@ GVariant* SniTray::on_property(GDBusConnection*, const char*, const char*, const
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconName") return g_variant_new_string(tray->icon_name_.c_str());
   if (name == "IconThemePath") return g_variant_new_string(tray->icon_theme_path_.c_str());
-  if (name == "IconPixmap") return g_variant_ref(tray->pixmap_);
+  if (name == "IconPixmap") return g_variant_ref(tray->pixmap_.value);
   if (name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName")
     return g_variant_new_string("");
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap")

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "lib/desktop.hpp"
+#include "platform/gtk/gobject.hpp"
+#include "platform/gtk/gtk_tray.hpp"
 
 namespace zu::gtk {
 
-class SniTray {
+class SniTray final : public TrayIcon {
  public:
   struct Hooks {
     std::function<void(int x, int y)> activate;
@@ -32,14 +34,18 @@ class SniTray {
   static bool watcher_present(GDBusConnection* bus);
 
   SniTray(GDBusConnection* bus, Hooks hooks);
-  ~SniTray();
+  ~SniTray() override;
   SniTray(const SniTray&) = delete;
   SniTray& operator=(const SniTray&) = delete;
 
   // `icon_theme_path` holds the symbolic icon; `pixmap` is the icon as ARGB pixels.
   bool start(const std::vector<MenuItem>& menu, const std::string& icon_name, const std::string& icon_theme_path,
              GVariant* pixmap, std::string* error);
-  void set_tooltip(const std::string& text);
+  void set_tooltip(const std::string& text) override;
+  // Whether a watcher is on the bus to take the item.
+  bool hosted() const override { return watched_; }
+  // Hosts give a point with each call, never the icon's rectangle.
+  std::optional<TrayRect> rect() const override { return std::nullopt; }
 
  private:
   static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method,
@@ -56,12 +62,21 @@ class SniTray {
   bool names_us(std::string_view name) const;
   std::string unique_name() const;
 
-  GDBusConnection* bus_;
+  // The pixmap, held for the host's every read.
+  struct Variant {
+    GVariant* value = nullptr;
+    ~Variant() {
+      if (value) g_variant_unref(value);
+    }
+  };
+
+  Ref<GDBusConnection> bus_;
   Hooks hooks_;
+  Signals signals_;  // the menu's entries
   std::string service_;
   std::string icon_name_;
   std::string icon_theme_path_;
-  GVariant* pixmap_ = nullptr;
+  Variant pixmap_;
   std::string tooltip_;
   guint object_id_ = 0;
   guint name_id_ = 0;
@@ -72,8 +87,9 @@ class SniTray {
   bool watcher_at_start_ = false;  // a watcher was on the bus when the item was exported
   gint64 reregister_window_start_ = 0;
   int reregistered_ = 0;  // registrations again within the minute that started then
-  DbusmenuServer* menu_server_ = nullptr;
-  DbusmenuMenuitem* menu_root_ = nullptr;
+  bool watched_ = false;
+  Ref<DbusmenuServer> menu_server_;
+  Ref<DbusmenuMenuitem> menu_root_;
 };
 
 }  // namespace zu::gtk
