@@ -1,9 +1,8 @@
 #include "lib/app.hpp"
 
-#include <cstdio>
-
 #include "lib/config.hpp"
 #include "lib/placement.hpp"
+#include "lib/say.hpp"
 #include "lib/state_file.hpp"
 
 namespace zu {
@@ -22,7 +21,7 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
     // nothing the user changes can be kept: said once, now, and not again at each change
     std::string error;
     if (!state_folder_writable(config_.state_path, &error)) {
-      std::fprintf(stderr, "zu-rozi: %s; changes will not be kept\n", error.c_str());
+      say(error + "; changes will not be kept");
       state_write_failed_ = true;
     }
   }
