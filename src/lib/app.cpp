@@ -47,7 +47,7 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
   tray_spec.label = WindowLabel::popover;
   tray_spec.path = "/compact";
   tray_spec.title = std::string(product_name);
-  tray_spec.width = 360;
+  tray_spec.width = popover_width;
   tray_spec.height = default_popover_height;
   tray_spec.resizable = false;
   tray_spec.visible = false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "product.hpp"
+#include "lib/config.hpp"
 
 namespace zu {
 
@@ -36,7 +36,7 @@ std::string_view usage() {
       "  --version        show the version and exit\n"
       "\n"
       "Environment:\n"
-      "  ZU_DEV_SERVER=1  load the interface from the dev server at http://127.0.0.1:5317\n"
+      "  ZU_DEV_SERVER=1  load the interface from the dev server at " + std::string(dev_origin) + "\n"
       "  ZU_GPU=1         let the web views use hardware acceleration\n"
       "  ZU_WEB_MEMORY_MIB=N  the pages' memory limit for WebKit's memory-pressure handler\n"
       "  ZU_WEBKIT_FEATURES=Name=1,Other=0  switch WebKit feature flags (rendering experiments)\n"

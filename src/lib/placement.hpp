@@ -14,6 +14,8 @@
 namespace zu {
 
 inline constexpr double popover_width = 360.0;
+// The space between the popover and the icon's panel, or the edge of the screen.
+inline constexpr double popover_gap = 6.0;
 
 struct Placement {
   std::optional<Rect> frame;  // none: no monitor to place it on

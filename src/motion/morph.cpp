@@ -74,7 +74,7 @@ void Morph::open_popover(const Rect& placed) {
   }
 
   const auto ms = scaled(MorphTiming::open);
-  emit_morph(popover, "open", 360.0, target.height, ms);
+  emit_morph(popover, "open", popover_width, target.height, ms);
   // 96 % of the size, centred, with the edge that faces the icon where it will stay
   const bool above = shell_.popover_above;
   const Rect start{target.x + target.width * 0.02, above ? target.y + target.height * 0.04 : target.y,

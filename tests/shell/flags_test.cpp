@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "product.hpp"
+#include "lib/config.hpp"
 
 namespace {
 
@@ -35,6 +35,7 @@ TEST(LaunchFlags, AnswerHelpAndVersion) {
   // under the program's own name, as it is started
   EXPECT_TRUE(zu::usage().starts_with("Usage: " + std::string(zu::program) + " [OPTION]...\nShows "))
       << zu::usage();
+  EXPECT_NE(zu::usage().find("from the dev server at " + std::string(zu::dev_origin) + "\n"), std::string_view::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
