@@ -1,4 +1,4 @@
-#include "motion/morph.hpp"
+#include "lib/morph.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +12,12 @@ namespace {
 
 constexpr auto main_window = WindowLabel::main;
 constexpr auto popover = WindowLabel::popover;
+
+// A frame on the way from `from` (t = 0) to `to` (t = 1).
+constexpr Rect lerp(const Rect& from, const Rect& to, double t) {
+  return {zu::lerp(from.x, to.x, t), zu::lerp(from.y, to.y, t), zu::lerp(from.width, to.width, t),
+          zu::lerp(from.height, to.height, t)};
+}
 
 }  // namespace
 
