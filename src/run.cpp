@@ -89,8 +89,10 @@ int run(int argc, char** argv) {
   options.bridge_world = std::string(scripts.world);
   options.bridge_handler = std::string(scripts.handler);
   options.mark = product_mark();
-  options.data_dir = std::string(g_get_user_data_dir()) + "/zu-rozi";
-  options.cache_dir = std::string(g_get_user_cache_dir()) + "/zu-rozi";
+  // the program's own folders, each named after it
+  const std::string folder = "/" + std::string(program);
+  options.data_dir = g_get_user_data_dir() + folder;
+  options.cache_dir = g_get_user_cache_dir() + folder;
   options.hardware_acceleration = env_on("ZU_GPU");
   options.webkit_features = env_text("ZU_WEBKIT_FEATURES");
   options.web_memory_limit_mib = static_cast<unsigned>(std::max(0, std::atoi(env_text("ZU_WEB_MEMORY_MIB").c_str())));
@@ -109,8 +111,8 @@ int run(int argc, char** argv) {
   config.flags = flags;
   config.assets = embedded_assets();
   config.state_path = options.data_dir + "/state.json";
-  config.autostart = autostart_places(argc > 0 ? argv[0] : "zu-rozi");
-  config.summary_path = std::string(g_get_user_state_dir()) + "/zu-rozi/daily-summary";
+  config.autostart = autostart_places(argc > 0 ? std::string_view(argv[0]) : program);
+  config.summary_path = g_get_user_state_dir() + folder + "/daily-summary";
   config.current_desktop = env_text("XDG_CURRENT_DESKTOP");
   App app(platform, std::move(config));
   return platform.run(app);

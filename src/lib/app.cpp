@@ -1,9 +1,8 @@
 #include "lib/app.hpp"
 
-#include <cstdio>
-
 #include "lib/config.hpp"
 #include "lib/placement.hpp"
+#include "lib/say.hpp"
 #include "lib/state_file.hpp"
 #include "product.hpp"
 
@@ -33,7 +32,7 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
     // nothing the user changes can be kept: said once, now, and not again at each change
     std::string error;
     if (!state_folder_writable(config_.state_path, &error)) {
-      std::fprintf(stderr, "zu-rozi: %s; changes will not be kept\n", error.c_str());
+      say(error + "; changes will not be kept");
       state_write_failed_ = true;
     }
   }
@@ -59,7 +58,7 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
   tray_spec.label = WindowLabel::popover;
   tray_spec.path = "/compact";
   tray_spec.title = std::string(product_name);
-  tray_spec.width = 360;
+  tray_spec.width = popover_width;
   tray_spec.height = default_popover_height;
   tray_spec.resizable = false;
   tray_spec.visible = false;
@@ -103,16 +102,15 @@ void App::on_web_process_ended(WindowLabel window, bool over_memory_limit) {
   std::erase_if(web_process_ends_, [&](auto at) { return now - at > web_process_end_window; });
   if (web_process_ends_.empty() || now - web_process_ends_.back() > same_web_process_end) {
     web_process_ends_.push_back(now);
-    const char* why = over_memory_limit ? "went over its memory limit" : "crashed";
-    const std::string name(program);
+    const std::string why = over_memory_limit ? "went over its memory limit" : "crashed";
     if (web_process_ends_.size() > web_process_ends_allowed) {
-      std::fprintf(stderr, "%s: the web process %s again (%zu times within a minute); not reloading\n", name.c_str(),
-                   why, web_process_ends_.size());
+      say("the web process " + why + " again (" + std::to_string(web_process_ends_.size()) +
+          " times within a minute); not reloading");
       pages_given_up_ = true;
       platform_.show_page_fault(true);
       return;
     }
-    std::fprintf(stderr, "%s: the web process %s; reloading the interface\n", name.c_str(), why);
+    say("the web process " + why + "; reloading the interface");
   }
   platform_.reload_page(window);
 }

@@ -17,8 +17,8 @@
 #include "lib/desktop.hpp"
 #include "lib/flags.hpp"
 #include "lib/shell.hpp"
+#include "lib/morph.hpp"
 #include "motion/animator.hpp"
-#include "motion/morph.hpp"
 
 namespace zu {
 

@@ -1,12 +1,12 @@
 // The commands pages send, and what each page call does once it is read.
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
 #include "lib/app.hpp"
 #include "lib/config.hpp"
 #include "lib/placement.hpp"
+#include "lib/say.hpp"
 #include "lib/state_file.hpp"
 #include "lib/url_scope.hpp"
 
@@ -110,7 +110,7 @@ Reply App::command(std::string_view name, const json& args) {
     if (!write_state_file(config_.state_path, text, &error)) {
       // the page keeps the change for this run; that it will not outlive it is said once
       if (!std::exchange(state_write_failed_, true))
-        std::fprintf(stderr, "zu-rozi: %s; changes will not be kept\n", error.c_str());
+        say(error + "; changes will not be kept");
       return Reply::failure("could not keep the state: " + error);
     }
     state_write_failed_ = false;

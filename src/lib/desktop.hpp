@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "motion/threads.hpp"
+
 namespace zu {
 
 enum class WindowLabel { main, popover };
@@ -120,26 +122,18 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
-using MonoClock = std::chrono::steady_clock;
-
 // JSON values keep their members in the order they were written.
 using Json = nlohmann::ordered_json;
 
-class Platform {
+// The desktop's threads and clock (post, now, sleep_for, spawn: see motion/threads.hpp),
+// and everything else the core asks of it.
+class Platform : public Threads {
  public:
-  virtual ~Platform() = default;
-
-  // Threads. `post` may be called from any thread; tasks run on the main thread in order.
-  virtual void post(std::function<void()> task) = 0;
-  virtual MonoClock::time_point now() const = 0;
-  // Runs `task` on the main thread once `delay` has passed on `now`'s clock.
+  // Threads, besides those the animations use. Runs `task` on the main thread once
+  // `delay` has passed on `now`'s clock.
   virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   // The time of day, for what happens at an hour of it.
   virtual std::chrono::system_clock::time_point wall_now() const = 0;
-  virtual void sleep_for(std::chrono::milliseconds duration) = 0;
-  // Starts `work` on a new thread; false when no thread could be started. The desktop
-  // owns the thread and joins it before it ends.
-  virtual bool spawn(std::function<void()> work) = 0;
   virtual void quit(int status) = 0;
 
   // Windows, main thread only. A failing window operation simply does not take place;

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "lib/desktop.hpp"
+#include "product.hpp"
 
 namespace zu {
 
-// The mark's outline as SVG path data, and its box.
+// The mark's outline as SVG path data; its box is mark_width × mark_height (product.hpp).
 std::string_view mark_path();
-inline constexpr double mark_width = 30.001;
-inline constexpr double mark_height = 32.0;
 
 // Absolute M, L, H, V, A (circular) and Z commands; anything else ends the outline.
 std::vector<MarkStep> parse_path(std::string_view d);

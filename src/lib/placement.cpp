@@ -10,7 +10,6 @@ double clamp_low(double v, double lo, double hi) { return hi < lo ? lo : std::cl
 
 // The icon is within this many points of a monitor edge when it sits in a panel.
 constexpr double panel_reach = 60.0;
-constexpr double gap = popover_gap;
 constexpr double fallback_inset = 8.0;
 
 // A tray that reports only the pointer's position (a notifier item's host) gives a
@@ -44,7 +43,7 @@ std::optional<Placement> place_at_point(const TrayRect& tray, double popover_hei
   }
   if (!m) return std::nullopt;
   const double s = m->scale > 0 ? m->scale : 1;
-  const double w = popover_width * s, h = popover_height * s, g = gap * s;
+  const double w = popover_width * s, h = popover_height * s, g = popover_gap * s;
   const Rect& wa = m->work_area;
   const Rect& b = m->bounds;
   const auto across = [&] { return clamp_low(px - w / 2, wa.x + g, wa.x + wa.width - w - g); };
@@ -96,7 +95,7 @@ Placement place_popover_frame(const std::optional<TrayRect>& tray, double popove
       if (top_panel || bottom_panel) {
         const double f = tray->physical ? 1.0 : s;
         const double px = r.x * f, py = r.y * f, pw = r.width * f, ph = r.height * f;
-        const double w = popover_width * s, g = gap * s, h = popover_height * s;
+        const double w = popover_width * s, g = popover_gap * s, h = popover_height * s;
         x = px + pw / 2 - w / 2;
         y = top_panel ? py + ph + g : py - g - h;
         if (const auto m = platform.monitor_at(px, py)) {

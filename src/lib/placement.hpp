@@ -14,7 +14,7 @@
 namespace zu {
 
 inline constexpr double popover_width = 360.0;
-// between the popover and the panel (or the icon)
+// The space between the popover and the icon's panel, or the edge of the screen.
 inline constexpr double popover_gap = 6.0;
 
 struct Placement {

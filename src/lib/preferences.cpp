@@ -1,11 +1,11 @@
 // The preferences the shell carries out: starting at login, closing the main window, and
 // the daily earnings summary.
-#include <cstdio>
 #include <utility>
 
 #include "lib/app.hpp"
 #include "lib/config.hpp"
 #include "lib/daily_summary.hpp"
+#include "lib/say.hpp"
 #include "lib/state_file.hpp"
 
 namespace zu {
@@ -18,7 +18,7 @@ bool App::apply_preferences(const Preferences& prefs, std::string* error) {
   // installed since then needs turning off
   std::string why;
   if (!apply_autostart(config_.autostart, prefs.start_at_login, &why)) {
-    if (!std::exchange(autostart_failed_, true)) std::fprintf(stderr, "zu-rozi: %s\n", why.c_str());
+    if (!std::exchange(autostart_failed_, true)) say(why);
     if (error) *error = why;
     return false;
   }
@@ -44,7 +44,7 @@ void App::send_summary(const std::string& amount) {
   summary_day_ = local_day(now);
   std::string error;
   if (!config_.summary_path.empty() && !write_state_file(config_.summary_path, summary_day_ + "\n", &error))
-    std::fprintf(stderr, "zu-rozi: %s; the summary may come again today after a restart\n", error.c_str());
+    say(error + "; the summary may come again today after a restart");
   check_summary();
 }
 

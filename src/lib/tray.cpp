@@ -44,10 +44,10 @@ std::vector<MenuItem> App::tray_menu(bool compact_first) {
       {"offline", "Error: offline"},   {"update", "Toggle: update available"},
   };
   for (const auto& [id, label] : sample_states) states.children.push_back(item(std::string("state:") + id, label));
-  MenuItem open = item("open", "Open ZU Rozi");
+  MenuItem open = item("open", "Open " + std::string(product_name));
   MenuItem compact = item("compact", "Show compact view");
   if (compact_first) std::swap(open, compact);
-  return {std::move(open), std::move(compact), separator(), std::move(states), separator(), item("quit", "Quit ZU Rozi")};
+  return {std::move(open), std::move(compact), separator(), std::move(states), separator(), item("quit", "Quit " + std::string(product_name))};
 }
 
 void App::on_menu(std::string_view id) {

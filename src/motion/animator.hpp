@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "lib/desktop.hpp"
+#include "motion/threads.hpp"
 
 namespace zu {
 
@@ -26,7 +26,7 @@ class Animator {
 
   static constexpr std::chrono::milliseconds tick{4};
 
-  explicit Animator(Platform& platform) : platform_(platform) {}
+  explicit Animator(Threads& threads) : threads_(threads) {}
 
   // Takes the next generation, superseding every running animation.
   std::uint64_t begin() { return ++*generation_; }
@@ -43,7 +43,7 @@ class Animator {
   // stopped. Ends the process when no worker thread can be started.
   void animate(std::uint64_t generation, std::chrono::milliseconds delay, std::chrono::milliseconds duration,
                FrameStep frame, FinalStep final) {
-    animate(generation, platform_.now() + delay, duration, std::move(frame), std::move(final));
+    animate(generation, threads_.now() + delay, duration, std::move(frame), std::move(final));
   }
   // The same from `start` on, wherever the clock is now: time the caller spent before the
   // call does not move the plan. A start that has passed begins at once, with the progress
@@ -52,7 +52,7 @@ class Animator {
                FrameStep frame, FinalStep final);
 
  private:
-  Platform& platform_;
+  Threads& threads_;
   bool stopped_ = false;  // main thread only
   // shared with the workers, so a worker never outlives what it reads
   std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);

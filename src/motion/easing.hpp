@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
-
-#include "lib/desktop.hpp"
+// The curves of the window animations, and the step between two values.
 
 namespace zu {
 
@@ -18,10 +16,5 @@ constexpr double ease_out_cubic(double r) {
 }
 
 constexpr double lerp(double from, double to, double t) { return from + (to - from) * t; }
-
-constexpr Rect lerp(const Rect& from, const Rect& to, double t) {
-  return {lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.width, to.width, t),
-          lerp(from.height, to.height, t)};
-}
 
 }  // namespace zu

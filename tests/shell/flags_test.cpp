@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "lib/config.hpp"
 
 namespace {
 
@@ -29,6 +32,10 @@ TEST(LaunchFlags, AnswerHelpAndVersion) {
   EXPECT_TRUE(zu::parse_launch_flags(version).version);
   EXPECT_FALSE(zu::parse_launch_flags(none).help || zu::parse_launch_flags(none).version);
   EXPECT_NE(zu::usage().find("--slow-motion"), std::string_view::npos);
+  // under the program's own name, as it is started
+  EXPECT_TRUE(zu::usage().starts_with("Usage: " + std::string(zu::program) + " [OPTION]...\nShows "))
+      << zu::usage();
+  EXPECT_NE(zu::usage().find("from the dev server at " + std::string(zu::dev_origin) + "\n"), std::string_view::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "lib/mark.hpp"
 
@@ -12,20 +14,26 @@ TEST(Mark, ReadsTheInterfacesOutline) {
   const auto steps = parse_path(mark_path());
   ASSERT_FALSE(steps.empty());
   int moves = 0, closes = 0, arcs = 0;
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
   for (const auto& s : steps) {
     moves += s.kind == MarkStep::Kind::move;
     closes += s.kind == MarkStep::Kind::close;
     arcs += s.kind == MarkStep::Kind::arc;
     if (s.kind == MarkStep::Kind::move || s.kind == MarkStep::Kind::line) {
-      EXPECT_GE(s.x, 0);
-      EXPECT_LE(s.x, mark_width);
-      EXPECT_GE(s.y, 0);
-      EXPECT_LE(s.y, mark_height);
+      left = std::min(left, s.x), right = std::max(right, s.x);
+      top = std::min(top, s.y), bottom = std::max(bottom, s.y);
     }
   }
   EXPECT_EQ(moves, closes);
   EXPECT_GT(moves, 0);
   EXPECT_GT(arcs, 0);
+  // the outline fills its box edge to edge
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(top, 0);
+  EXPECT_EQ(right, mark_width);
+  EXPECT_EQ(bottom, mark_height);
+  const Mark mark = product_mark();
+  EXPECT_EQ(std::pair(mark.width, mark.height), std::pair(mark_width, mark_height));
 }
 
 TEST(Mark, TurnsEndpointArcsIntoCentresAndAngles) {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "lib/desktop.hpp"
 #include "lib/shell.hpp"
 #include "motion/animator.hpp"
-#include "lib/desktop.hpp"
 
 namespace zu {
 

@@ -1,4 +1,4 @@
-#include "motion/morph.hpp"
+#include "lib/morph.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +12,12 @@ namespace {
 
 constexpr auto main_window = WindowLabel::main;
 constexpr auto popover = WindowLabel::popover;
+
+// A frame on the way from `from` (t = 0) to `to` (t = 1).
+constexpr Rect lerp(const Rect& from, const Rect& to, double t) {
+  return {zu::lerp(from.x, to.x, t), zu::lerp(from.y, to.y, t), zu::lerp(from.width, to.width, t),
+          zu::lerp(from.height, to.height, t)};
+}
 
 }  // namespace
 
@@ -74,7 +80,7 @@ void Morph::open_popover(const Rect& placed) {
   }
 
   const auto ms = scaled(MorphTiming::open);
-  emit_morph(popover, "open", 360.0, target.height, ms);
+  emit_morph(popover, "open", popover_width, target.height, ms);
   // 96 % of the size, centred, with the edge that faces the icon where it will stay
   const bool above = shell_.popover_above;
   const Rect start{target.x + target.width * 0.02, above ? target.y + target.height * 0.04 : target.y,
