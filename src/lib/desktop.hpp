@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,23 +25,64 @@ enum class WindowLabel { main, popover };
 // there, as the pages and the bench tools know it.
 constexpr std::string_view label_name(WindowLabel label) { return label == WindowLabel::main ? "main" : "tray"; }
 
-// A rectangle in logical points: origin at the top-left corner of the primary display, y down.
+// A rectangle in logical points (a window's frame): origin at the top-left corner of the
+// primary display, y down. Device pixels are PixelRect below.
 struct Rect {
   double x = 0, y = 0, width = 0, height = 0;
   bool operator==(const Rect&) const = default;
 };
 
-// The tray icon's rectangle as the tray reports it: in physical pixels or in logical points.
-struct TrayRect {
-  Rect rect;
-  bool physical = false;
-  bool operator==(const TrayRect&) const = default;
+// A rectangle in device pixels, as monitors report theirs: the same origin, y down.
+struct PixelRect {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PixelRect&) const = default;
+  bool contains(double px, double py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
 
-// A monitor in physical pixels (origin top-left of the primary display).
+// A point in device pixels.
+struct PixelPoint {
+  double x = 0, y = 0;
+  bool operator==(const PixelPoint&) const = default;
+};
+
+// Logical points and device pixels meet here and nowhere else: `scale` device pixels a point.
+constexpr PixelRect to_pixels(const Rect& r, double scale) {
+  return {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+}
+constexpr Rect to_points(const PixelRect& r, double scale) {
+  return {r.x / scale, r.y / scale, r.width / scale, r.height / scale};
+}
+
+// The tray icon's rectangle as the tray reports it: in device pixels (an XEmbed icon) or in
+// logical points (a notifier host's point, a zero-size rectangle).
+class TrayRect {
+ public:
+  TrayRect(const PixelRect& pixels) : at_(pixels) {}
+  TrayRect(const Rect& points) : at_(points) {}
+  bool physical() const { return std::holds_alternative<PixelRect>(at_); }
+  // Where it is in device pixels, given the scale of the monitor it lies on.
+  PixelRect in_pixels(double scale) const {
+    if (const auto* pixels = std::get_if<PixelRect>(&at_)) return *pixels;
+    return to_pixels(std::get<Rect>(at_), scale);
+  }
+  // Only a host's point: a rectangle of no size.
+  bool is_point() const {
+    return std::visit([](const auto& r) { return r.width <= 0 && r.height <= 0; }, at_);
+  }
+  // The top-left corner as given, taken as pixels to find the monitor it lies on.
+  PixelPoint corner() const {
+    return std::visit([](const auto& r) { return PixelPoint{r.x, r.y}; }, at_);
+  }
+  bool operator==(const TrayRect&) const = default;
+
+ private:
+  std::variant<PixelRect, Rect> at_;
+};
+
+// A monitor in device pixels (origin top-left of the primary display).
 struct Monitor {
-  Rect bounds;
-  Rect work_area;
+  PixelRect bounds;
+  PixelRect work_area;
   double scale = 1;
 };
 
@@ -76,10 +118,9 @@ struct TrayEvent {
 };
 
 // A press of a pointer button (or its release) somewhere else than on the popover while it
-// shows, at a screen point in the units the tray icon's rectangle comes in.
+// shows, at a screen point.
 struct OutsidePress {
-  double x = 0, y = 0;
-  bool physical = true;  // the point is in physical pixels (false: logical points)
+  PixelPoint at;
   TrayEvent::Button button = TrayEvent::Button::primary;
   bool released = false;  // the button went up (false: it went down)
 };
@@ -190,12 +231,11 @@ class Platform : public Threads {
   virtual void set_tray_tooltip(const std::string& text) = 0;
   virtual std::optional<TrayRect> tray_rect() = 0;
 
-  // Where the pointer is, in physical pixels; nothing where the desktop does not tell
-  // (Wayland tells no application).
-  virtual std::optional<std::pair<double, double>> pointer_position() = 0;
+  // Where the pointer is; nothing where the desktop does not tell (Wayland tells no application).
+  virtual std::optional<PixelPoint> pointer_position() = 0;
 
-  // Monitors, in physical pixels.
-  virtual std::optional<Monitor> monitor_at(double x, double y) = 0;
+  // Monitors.
+  virtual std::optional<Monitor> monitor_at(PixelPoint at) = 0;
   virtual std::optional<Monitor> primary_monitor() = 0;
 };
 

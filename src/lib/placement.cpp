@@ -24,104 +24,90 @@ constexpr double fallback_inset = 8.0;
 // area which leaves panels out is on no panel: there the pointer, which just clicked the
 // icon, says where the icon is.
 std::optional<Placement> place_at_point(const TrayRect& tray, double popover_height, Platform& platform) {
-  const Rect& r = tray.rect;
-  const auto first = platform.monitor_at(r.x, r.y);
-  double f = first ? (tray.physical ? 1.0 : first->scale) : 1.0;
-  double px = r.x * f, py = r.y * f;
-  auto m = platform.monitor_at(px, py);
-  const auto on_no_panel = [](const Monitor& at, double x, double y) {
-    const Rect& wa = at.work_area;
-    const bool struts = !(wa == at.bounds);
-    return struts && x >= wa.x && x < wa.x + wa.width && y >= wa.y && y < wa.y + wa.height;
+  const auto first = platform.monitor_at(tray.corner());
+  const PixelRect given = tray.in_pixels(first ? first->scale : 1.0);
+  PixelPoint p{given.x, given.y};
+  auto m = platform.monitor_at(p);
+  const auto on_no_panel = [](const Monitor& at, PixelPoint q) {
+    const bool struts = !(at.work_area == at.bounds);
+    return struts && at.work_area.contains(q.x, q.y);
   };
-  if (!m || on_no_panel(*m, px, py)) {
+  if (!m || on_no_panel(*m, p)) {
     const auto pointer = platform.pointer_position();
     if (!pointer) return std::nullopt;
-    px = pointer->first;
-    py = pointer->second;
-    m = platform.monitor_at(px, py);
+    p = *pointer;
+    m = platform.monitor_at(p);
   }
   if (!m) return std::nullopt;
   const double s = m->scale > 0 ? m->scale : 1;
   const double w = popover_width * s, h = popover_height * s, g = popover_gap * s;
-  const Rect& wa = m->work_area;
-  const Rect& b = m->bounds;
-  const auto across = [&] { return clamp_low(px - w / 2, wa.x + g, wa.x + wa.width - w - g); };
-  const auto along = [&] { return clamp_low(py - h / 2, wa.y + g, wa.y + wa.height - h - g); };
+  const PixelRect& wa = m->work_area;
+  const PixelRect& b = m->bounds;
+  const auto across = [&] { return clamp_low(p.x - w / 2, wa.x + g, wa.x + wa.width - w - g); };
+  const auto along = [&] { return clamp_low(p.y - h / 2, wa.y + g, wa.y + wa.height - h - g); };
 
   double x = 0, y = 0;
   bool above = false;
-  if (py < wa.y) {  // a panel at the top
+  if (p.y < wa.y) {  // a panel at the top
     x = across();
     y = wa.y + g;
-  } else if (py >= wa.y + wa.height) {  // at the bottom
+  } else if (p.y >= wa.y + wa.height) {  // at the bottom
     x = across();
     y = wa.y + wa.height - g - h;
     above = true;
-  } else if (px < wa.x) {  // on the left
+  } else if (p.x < wa.x) {  // on the left
     x = wa.x + g;
     y = along();
-  } else if (px >= wa.x + wa.width) {  // on the right
+  } else if (p.x >= wa.x + wa.width) {  // on the right
     x = wa.x + wa.width - g - w;
     y = along();
-  } else if (py - b.y <= panel_reach * s) {  // no strut: near the top edge
-    x = clamp_low(px - w / 2, b.x + g, b.x + b.width - w - g);
-    y = py + g;
-  } else if (b.y + b.height - py <= panel_reach * s) {  // near the bottom edge
-    x = clamp_low(px - w / 2, b.x + g, b.x + b.width - w - g);
-    y = std::max(b.y, py - g - h);
+  } else if (p.y - b.y <= panel_reach * s) {  // no strut: near the top edge
+    x = clamp_low(p.x - w / 2, b.x + g, b.x + b.width - w - g);
+    y = p.y + g;
+  } else if (b.y + b.height - p.y <= panel_reach * s) {  // near the bottom edge
+    x = clamp_low(p.x - w / 2, b.x + g, b.x + b.width - w - g);
+    y = std::max(b.y, p.y - g - h);
     above = true;
   } else {
     return std::nullopt;
   }
-  return Placement{Rect{x / s, y / s, popover_width, popover_height}, true, above};
+  return Placement{to_points(PixelRect{x, y, w, h}, s), true, above};
 }
 
 }  // namespace
 
 Placement place_popover_frame(const std::optional<TrayRect>& tray, double popover_height, Platform& platform) {
-  double x = 0, y = 0, k = 1;
-  bool anchored = false, above = false;
-
-  if (tray && tray->rect.width <= 0 && tray->rect.height <= 0) {
+  if (tray && tray->is_point()) {
     if (auto placed = place_at_point(*tray, popover_height, platform)) return *placed;
   } else if (tray) {
-    const Rect& r = tray->rect;
-    if (const auto first = platform.monitor_at(r.x, r.y)) {
+    if (const auto first = platform.monitor_at(tray->corner())) {
       const double s = first->scale;
-      const Rect& fb = first->bounds;
-      const bool top_panel = r.y - fb.y <= panel_reach * s;
-      const bool bottom_panel = !top_panel && fb.y + fb.height - r.y <= panel_reach * s;
+      const PixelRect& fb = first->bounds;
+      const PixelPoint corner = tray->corner();
+      const bool top_panel = corner.y - fb.y <= panel_reach * s;
+      const bool bottom_panel = !top_panel && fb.y + fb.height - corner.y <= panel_reach * s;
       if (top_panel || bottom_panel) {
-        const double f = tray->physical ? 1.0 : s;
-        const double px = r.x * f, py = r.y * f, pw = r.width * f, ph = r.height * f;
+        const PixelRect icon = tray->in_pixels(s);
         const double w = popover_width * s, g = popover_gap * s, h = popover_height * s;
-        x = px + pw / 2 - w / 2;
-        y = top_panel ? py + ph + g : py - g - h;
-        if (const auto m = platform.monitor_at(px, py)) {
-          const Rect& b = m->bounds;
+        double x = icon.x + icon.width / 2 - w / 2;
+        double y = top_panel ? icon.y + icon.height + g : icon.y - g - h;
+        if (const auto m = platform.monitor_at({icon.x, icon.y})) {
+          const PixelRect& b = m->bounds;
           x = clamp_low(x, b.x + g, b.x + b.width - w - g);
           y = clamp_low(y, b.y, b.y + b.height - h - g);
         }
-        anchored = true;
-        above = bottom_panel;
-        k = s;
+        return {to_points(PixelRect{x, y, w, h}, s > 0 ? s : 1), true, bottom_panel};
       }
     }
   }
 
-  if (!anchored) {
-    const auto primary = platform.primary_monitor();
-    if (!primary) return {};
-    const double s = primary->scale;
-    const Rect& wa = primary->work_area;
-    x = std::max(wa.x + wa.width - popover_width * s - fallback_inset * s, wa.x);
-    y = wa.y + fallback_inset * s;
-    k = s;
-  }
-
-  if (k <= 0) k = 1;
-  return {Rect{x / k, y / k, popover_width, popover_height}, anchored, above};
+  const auto primary = platform.primary_monitor();
+  if (!primary) return {};
+  const double s = primary->scale > 0 ? primary->scale : 1;
+  const PixelRect& wa = primary->work_area;
+  const double w = popover_width * s, h = popover_height * s;
+  const double x = std::max(wa.x + wa.width - w - fallback_inset * s, wa.x);
+  return {to_points(PixelRect{x, wa.y + fallback_inset * s, w, h}, s), false, false};
 }
 
 bool place_popover(Platform& platform, Shell& shell) {

@@ -93,9 +93,8 @@ bool App::on_outside_press(const OutsidePress& press) {
   // a press on the tray icon is the icon's own: it closes the popover
   auto icon = platform_.tray_rect();
   if (!icon) icon = shell_.tray_rect.get();
-  const bool on_icon = icon && icon->physical == press.physical && press.x >= icon->rect.x &&
-                       press.x < icon->rect.x + icon->rect.width && press.y >= icon->rect.y &&
-                       press.y < icon->rect.y + icon->rect.height;
+  // only an icon whose rectangle is in pixels can be told from a press beside it
+  const bool on_icon = icon && icon->physical() && icon->in_pixels(1).contains(press.at.x, press.at.y);
   if (on_icon && press.button == TrayEvent::Button::primary) {
     TrayEvent event;
     event.released = false;

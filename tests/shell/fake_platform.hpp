@@ -68,7 +68,7 @@ class FakePlatform : public Platform {
   std::string fail_window;  // label of a window that cannot be created
   bool fail_tray = false;
   bool tray_host = true;  // a panel shows the icon
-  std::optional<std::pair<double, double>> pointer;  // physical pixels; none: the desktop does not tell
+  std::optional<PixelPoint> pointer;  // none: the desktop does not tell
   bool fail_spawn = false;
   bool fail_open = false;
   std::chrono::milliseconds show_takes{0};  // virtual time a window takes to show
@@ -284,13 +284,11 @@ class FakePlatform : public Platform {
   bool tray_hosted() override { return tray && tray_host; }
   void set_tray_tooltip(const std::string& text) override { tooltip = text; }
   std::optional<TrayRect> tray_rect() override { return reported_tray_rect; }
-  std::optional<std::pair<double, double>> pointer_position() override { return pointer; }
+  std::optional<PixelPoint> pointer_position() override { return pointer; }
 
-  std::optional<Monitor> monitor_at(double x, double y) override {
-    for (const auto& m : monitors) {
-      const Rect& b = m.bounds;
-      if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) return m;
-    }
+  std::optional<Monitor> monitor_at(PixelPoint at) override {
+    for (const auto& m : monitors)
+      if (m.bounds.contains(at.x, at.y)) return m;
     return std::nullopt;
   }
   std::optional<Monitor> primary_monitor() override {

@@ -16,7 +16,7 @@ class MorphTest : public AppTest {
  protected:
   // The popover showing under the icon, the main window hidden at its own frame.
   void popover_up() {
-    fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+    fake.reported_tray_rect = TrayRect{PixelRect{1000, 2, 24, 24}};
     start({.main_visible = false});
     fake.window(WindowLabel::main).frame = main_frame;
     app.show_popover();
@@ -40,7 +40,7 @@ class MorphTest : public AppTest {
 };
 
 TEST_F(MorphTest, ThePopoverOpensWithAScaleAndFade) {
-  fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+  fake.reported_tray_rect = TrayRect{PixelRect{1000, 2, 24, 24}};
   start();
   app.show_popover();
   ASSERT_EQ(fake.emitted.size(), 1u);
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Morph, FadeOnly, testing::Values(true, false),
                          });
 
 TEST_F(MorphTest, SlowMotionRunsTenTimesLonger) {
-  fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+  fake.reported_tray_rect = TrayRect{PixelRect{1000, 2, 24, 24}};
   start({.main_visible = false, .slow_motion = true});
   fake.window(WindowLabel::main).frame = main_frame;
   app.show_popover();
@@ -279,7 +279,7 @@ TEST_F(MorphTest, CollapseDuringAnExpandDoesNothing) {
 }
 
 TEST_F(MorphTest, ASupersededAnimationEndsAtOnceAndNeverAgain) {
-  fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+  fake.reported_tray_rect = TrayRect{PixelRect{1000, 2, 24, 24}};
   start({.main_visible = false});
   fake.window(WindowLabel::main).frame = main_frame;
   app.show_popover();

@@ -17,18 +17,18 @@ class Placement : public AppTest {
 
 TEST_F(Placement, CentresUnderTheIconSixPointsBelow) {
   start();
-  EXPECT_EQ(place(TrayRect{{1000, 2, 24, 24}, true}), (Rect{1012 - 180, 32, 360, 560}));
-  EXPECT_TRUE(place_popover_frame(TrayRect{{1000, 2, 24, 24}, true}, 560, fake).anchored);
+  EXPECT_EQ(place(TrayRect{PixelRect{1000, 2, 24, 24}}), (Rect{1012 - 180, 32, 360, 560}));
+  EXPECT_TRUE(place_popover_frame(TrayRect{PixelRect{1000, 2, 24, 24}}, 560, fake).anchored);
 }
 
 TEST_F(Placement, StaysSixPointsInsideTheRightEdgeAtScaleTwo) {
   fake.monitors = {Monitor{{0, 0, 2880, 1800}, {0, 50, 2880, 1750}, 2}};
   start();
-  const Rect physical = place(TrayRect{{2850, 4, 40, 40}, true});
+  const Rect physical = place(TrayRect{PixelRect{2850, 4, 40, 40}});
   EXPECT_EQ(physical.x + physical.width, 1440 - 6);
   EXPECT_EQ(physical.y, (4 + 40 + 12) / 2.0);
   // the same icon reported in logical points lands in the same place
-  EXPECT_EQ(place(TrayRect{{1425, 2, 20, 20}, false}), physical);
+  EXPECT_EQ(place(TrayRect{Rect{1425, 2, 20, 20}}), physical);
 }
 
 TEST_F(Placement, FallsBackToTheTopRightOfTheWorkArea) {
@@ -37,24 +37,24 @@ TEST_F(Placement, FallsBackToTheTopRightOfTheWorkArea) {
   EXPECT_EQ(place(std::nullopt), expected);
   EXPECT_FALSE(place_popover_frame(std::nullopt, 560, fake).anchored);
   // an icon more than 60 points below the top of its monitor is not in a panel
-  EXPECT_EQ(place(TrayRect{{500, 61, 24, 24}, false}), expected);
-  EXPECT_NE(place(TrayRect{{500, 60, 24, 24}, false}), expected);
+  EXPECT_EQ(place(TrayRect{Rect{500, 61, 24, 24}}), expected);
+  EXPECT_NE(place(TrayRect{Rect{500, 60, 24, 24}}), expected);
   // nor is one outside every monitor
-  EXPECT_EQ(place(TrayRect{{5000, 2, 24, 24}, true}), expected);
+  EXPECT_EQ(place(TrayRect{PixelRect{5000, 2, 24, 24}}), expected);
 }
 
 TEST_F(Placement, OpensAboveAnIconInABottomPanel) {
   fake.monitors = {Monitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1044}, 1}};
   start();
-  EXPECT_EQ(place(TrayRect{{1500, 1050, 24, 30}, true}), (Rect{1512 - 180, 1050 - 6 - 560, 360, 560}));
+  EXPECT_EQ(place(TrayRect{PixelRect{1500, 1050, 24, 30}}), (Rect{1512 - 180, 1050 - 6 - 560, 360, 560}));
   // and keeps it on the screen near the right edge
-  EXPECT_EQ(place(TrayRect{{1900, 1050, 24, 30}, true}).x, 1920 - 360 - 6);
+  EXPECT_EQ(place(TrayRect{PixelRect{1900, 1050, 24, 30}}).x, 1920 - 360 - 6);
 }
 
 TEST_F(Placement, AboveABottomPanelItGrowsUpwardsKeepingItsGap) {
   fake.monitors = {Monitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1044}, 1}};
   start();
-  app.shell().tray_rect.set(TrayRect{{1500, 1050, 24, 30}, true});
+  app.shell().tray_rect.set(TrayRect{PixelRect{1500, 1050, 24, 30}});
   app.show_popover();
   fake.run_for(100ms);
   app.command("fit_popover", {{"height", 400}});
@@ -70,7 +70,7 @@ TEST_F(Placement, UsesTheHeightThePageAskedFor) {
   start();
   app.command("fit_popover", {{"height", 400}});
   fake.drain();
-  EXPECT_EQ(place(TrayRect{{1000, 2, 24, 24}, true}), (Rect{832, 32, 360, 400}));
+  EXPECT_EQ(place(TrayRect{PixelRect{1000, 2, 24, 24}}), (Rect{832, 32, 360, 400}));
 }
 
 TEST_F(Placement, KeepsThePopoverOnTheIconsMonitor) {
@@ -78,7 +78,7 @@ TEST_F(Placement, KeepsThePopoverOnTheIconsMonitor) {
                    Monitor{{1920, 0, 1280, 1024}, {1920, 28, 1280, 996}, 1}};
   start();
   // at the left edge of the second monitor the popover does not reach back onto the first
-  EXPECT_EQ(place(TrayRect{{1925, 2, 24, 24}, true}).x, 1920 + 6);
+  EXPECT_EQ(place(TrayRect{PixelRect{1925, 2, 24, 24}}).x, 1920 + 6);
 }
 
 TEST_F(Placement, WithoutAnyMonitorTheWindowStaysWhereItIs) {
@@ -111,20 +111,21 @@ TEST_P(PlacementFromAPoint, SitsBesideThePanelInsideTheWorkArea) {
   const PointCase& c = GetParam();
   fake.monitors = c.monitors;
   start();
-  const auto placed = place_popover_frame(TrayRect{c.point, c.physical}, 560, fake);
+  const TrayRect given = c.physical ? TrayRect{PixelRect{c.point.x, c.point.y, 0, 0}} : TrayRect{c.point};
+  const auto placed = place_popover_frame(given, 560, fake);
   ASSERT_TRUE(placed.frame);
   EXPECT_EQ(*placed.frame, c.expected);
   EXPECT_TRUE(placed.anchored);
   EXPECT_EQ(placed.above, c.above);
   // the point (the icon under the pointer) stays uncovered
-  const auto m = fake.monitor_at(c.point.x * (c.physical ? 1 : c.monitors[0].scale),
-                                 c.point.y * (c.physical ? 1 : c.monitors[0].scale));
+  const auto m = fake.monitor_at({c.point.x * (c.physical ? 1 : c.monitors[0].scale),
+                                  c.point.y * (c.physical ? 1 : c.monitors[0].scale)});
   ASSERT_TRUE(m);
   const double s = m->scale, px = c.point.x * (c.physical ? 1 : s), py = c.point.y * (c.physical ? 1 : s);
   const Rect& f = *placed.frame;
   EXPECT_FALSE(px >= f.x * s && px <= (f.x + f.width) * s && py >= f.y * s && py <= (f.y + f.height) * s);
   // and the popover lies inside the work area
-  const Rect& wa = m->work_area;
+  const PixelRect& wa = m->work_area;
   EXPECT_GE(f.x * s, wa.x);
   EXPECT_GE(f.y * s, wa.y);
   EXPECT_LE((f.x + f.width) * s, wa.x + wa.width);
@@ -132,7 +133,7 @@ TEST_P(PlacementFromAPoint, SitsBesideThePanelInsideTheWorkArea) {
 }
 
 const Monitor full_hd{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1};
-Monitor with_work_area(Monitor m, Rect work_area) {
+Monitor with_work_area(Monitor m, PixelRect work_area) {
   m.work_area = work_area;
   return m;
 }
@@ -185,7 +186,7 @@ TEST_F(Placement, APointOnNoPanelGivesWayToThePointer) {
   struct Case {
     const char* what;
     Rect point;
-    std::optional<std::pair<double, double>> pointer;
+    std::optional<PixelPoint> pointer;
     Rect expected;
   };
   const Rect bottom_right{1920 - 6 - 360, 1050 - 6 - 560, 360, 560};
@@ -198,14 +199,14 @@ TEST_F(Placement, APointOnNoPanelGivesWayToThePointer) {
        }) {
     SCOPED_TRACE(c.what);
     fake.pointer = c.pointer;
-    EXPECT_EQ(place(TrayRect{c.point, false}), c.expected);
+    EXPECT_EQ(place(TrayRect{c.point}), c.expected);
   }
 }
 
 TEST_F(Placement, APointAwayFromEveryPanelFallsBackToTheTopRight) {
   fake.monitors = {full_hd};
   start();
-  const auto placed = place_popover_frame(TrayRect{{960, 540, 0, 0}, false}, 560, fake);
+  const auto placed = place_popover_frame(TrayRect{Rect{960, 540, 0, 0}}, 560, fake);
   EXPECT_FALSE(placed.anchored);
   EXPECT_EQ(placed.frame, (Rect{1920 - 360 - 8, 8, 360, 560}));
 }

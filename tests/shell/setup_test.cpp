@@ -4,7 +4,7 @@ namespace zu::test {
 namespace {
 
 TEST_F(AppTest, SetupBuildsBothWindowsThenTheTray) {
-  fake.reported_tray_rect = TrayRect{{1800, 2, 24, 24}, true};
+  fake.reported_tray_rect = TrayRect{PixelRect{1800, 2, 24, 24}};
   start();
   EXPECT_EQ(fake.log, (std::vector<std::string>{"create main", "create tray", "style popover", "create tray"}));
   ASSERT_EQ(fake.created.size(), 2u);
@@ -111,14 +111,14 @@ TEST_F(AppTest, LaunchingAgainBringsUpTheMainWindow) {
 }
 
 TEST_F(AppTest, AnOpenPopoverFollowsTheMonitorsWhenTheyChange) {
-  fake.reported_tray_rect = TrayRect{{1880, 2, 24, 24}, true};
+  fake.reported_tray_rect = TrayRect{PixelRect{1880, 2, 24, 24}};
   start();
   app.show_popover();
   fake.finish();
   const Rect before = *fake.window(WindowLabel::popover).frame;
   // the screen shrinks to 1280 wide and the icon moves with the panel's end
   fake.monitors = {Monitor{{0, 0, 1280, 800}, {0, 28, 1280, 772}, 1}};
-  app.shell().tray_rect.set(TrayRect{{1240, 2, 24, 24}, true});
+  app.shell().tray_rect.set(TrayRect{PixelRect{1240, 2, 24, 24}});
   app.on_monitors_changed();
   const Rect after = *fake.window(WindowLabel::popover).frame;
   EXPECT_NE(after.x, before.x);

@@ -39,7 +39,7 @@ TEST(MorphStress, RandomSequencesLeaveConsistentWindows) {
     std::mt19937 random(static_cast<unsigned>(seed));
     FakePlatform fake;
     fake.monitors = {Monitor{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}, 1}};
-    fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+    fake.reported_tray_rect = TrayRect{PixelRect{1000, 2, 24, 24}};
     fake.reduced_motion = random() % 4 == 0;
     App app(fake, AppConfig{"zu://app", wallet, {}, {}});
     std::string error;
@@ -96,7 +96,7 @@ TEST(MorphStress, QuitAtRandomMomentsStopsEveryWorker) {
     std::mt19937 random(static_cast<unsigned>(seed) + 7919u);
     FakePlatform fake;
     fake.monitors = {Monitor{{0, 0, 1920, 1080}, {0, 28, 1920, 1052}, 1}};
-    fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+    fake.reported_tray_rect = TrayRect{PixelRect{1000, 2, 24, 24}};
     fake.reduced_motion = random() % 4 == 0;
     auto app = std::make_unique<App>(fake, AppConfig{"zu://app", wallet, {}, {}});
     std::string error;

@@ -6,7 +6,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TrayEvent click(bool released = true, TrayEvent::Button button = TrayEvent::Button::primary) {
-  return {TrayEvent::Kind::click, button, released, TrayRect{{1000, 2, 24, 24}, true}};
+  return {TrayEvent::Kind::click, button, released, TrayRect{PixelRect{1000, 2, 24, 24}}};
 }
 
 class Tray : public AppTest {
@@ -65,8 +65,8 @@ TEST_F(Tray, EveryEventRemembersTheIconButOnlyAReleasedPrimaryClickActs) {
   start();
   for (const auto& event :
        {click(false), click(true, TrayEvent::Button::secondary), click(true, TrayEvent::Button::middle),
-        TrayEvent{TrayEvent::Kind::scroll, TrayEvent::Button::primary, true, TrayRect{{7, 2, 24, 24}, true}, 1},
-        TrayEvent{TrayEvent::Kind::scroll, TrayEvent::Button::primary, true, TrayRect{{9, 2, 24, 24}, true}, -1}}) {
+        TrayEvent{TrayEvent::Kind::scroll, TrayEvent::Button::primary, true, TrayRect{PixelRect{7, 2, 24, 24}}, 1},
+        TrayEvent{TrayEvent::Kind::scroll, TrayEvent::Button::primary, true, TrayRect{PixelRect{9, 2, 24, 24}}, -1}}) {
     app.on_tray_event(event);
     EXPECT_FALSE(popover_open());
     EXPECT_EQ(app.shell().tray_rect.get(), event.rect);
@@ -176,13 +176,14 @@ struct OutsideCase {
   OutsidePress press;
   bool hidden_at_press;    // the press itself hides it (the icon's own press)
   bool hidden_at_release;  // hidden once the button is up
+  bool icon_in_points = false;  // the tray gave the icon's rectangle in points, not pixels
 };
 
 class OutsidePresses : public Tray, public testing::WithParamInterface<OutsideCase> {};
 
 TEST_P(OutsidePresses, APressAwayHidesThePopoverAtItsReleaseAndThePressOnTheIconAtOnce) {
   start({.main_visible = false});
-  fake.reported_tray_rect = TrayRect{{1000, 2, 24, 24}, true};
+  fake.reported_tray_rect = GetParam().icon_in_points ? TrayRect{Rect{1000, 2, 24, 24}} : TrayRect{PixelRect{1000, 2, 24, 24}};
   app.on_tray_event(click());
   fake.finish();
   ASSERT_TRUE(popover_open());
@@ -209,21 +210,22 @@ constexpr auto secondary = TrayEvent::Button::secondary;
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, OutsidePresses,
-    testing::Values(OutsideCase{"OnTheDesktop", {500, 500}, false, true},
-                    OutsideCase{"OnAPanelBesideTheIcon", {990, 10}, false, true},
-                    OutsideCase{"OnTheIcon", {1010, 10}, true, true},
-                    OutsideCase{"OnTheIconsLastPixel", {1023, 25}, true, true},
-                    OutsideCase{"OnTheIconWithTheSecondaryButton", {1010, 10, true, secondary}, false, true},
-                    OutsideCase{"OnTheIconInOtherUnits", {1010, 10, false}, false, true}),
+    testing::Values(OutsideCase{"OnTheDesktop", {{500, 500}}, false, true},
+                    OutsideCase{"OnAPanelBesideTheIcon", {{990, 10}}, false, true},
+                    OutsideCase{"OnTheIcon", {{1010, 10}}, true, true},
+                    OutsideCase{"OnTheIconsLastPixel", {{1023, 25}}, true, true},
+                    OutsideCase{"JustPastTheIcon", {{1024, 10}}, false, true},
+                    OutsideCase{"OnTheIconWithTheSecondaryButton", {{1010, 10}, secondary}, false, true},
+                    OutsideCase{"OnAnIconGivenInPoints", {{1010, 10}}, false, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tray, AReleaseWithoutItsPressOrAPressWhileHiddenDoesNothing) {
   start({.main_visible = false});
-  app.on_outside_press({500, 500, true, TrayEvent::Button::primary, false});  // nothing shows
+  app.on_outside_press({{500, 500}, TrayEvent::Button::primary, false});  // nothing shows
   app.on_tray_event(click());
   fake.finish();
   ASSERT_TRUE(popover_open());
-  app.on_outside_press({500, 500, true, TrayEvent::Button::primary, true});
+  app.on_outside_press({{500, 500}, TrayEvent::Button::primary, true});
   fake.finish();
   EXPECT_TRUE(popover_open()) << "the release of a press made while it was hidden";
 }

@@ -91,11 +91,11 @@ class GtkPlatform final : public Platform {
   bool create_tray(const std::vector<MenuItem>& menu, std::string* error) override;
   bool has_tray() const override { return tray_.exists(); }
   bool tray_hosted() override { return tray_.hosted(); }
-  std::optional<std::pair<double, double>> pointer_position() override { return monitors_.pointer(); }
+  std::optional<PixelPoint> pointer_position() override { return monitors_.pointer(); }
   void set_tray_tooltip(const std::string& text) override;
   std::optional<TrayRect> tray_rect() override { return tray_.rect(); }
 
-  std::optional<Monitor> monitor_at(double x, double y) override { return monitors_.at(x, y); }
+  std::optional<Monitor> monitor_at(PixelPoint at) override { return monitors_.at(at); }
   std::optional<Monitor> primary_monitor() override { return monitors_.primary(); }
 
  private:

@@ -70,8 +70,7 @@ void PopoverClicks::report(const GdkEventButton* event, bool released) {
   OutsidePress press;
   press.released = released;
   if (event) {
-    press.x = event->x_root;
-    press.y = event->y_root;
+    press.at = {event->x_root, event->y_root};
     press.button = event->button == 1   ? TrayEvent::Button::primary
                    : event->button == 3 ? TrayEvent::Button::secondary
                                         : TrayEvent::Button::middle;

@@ -92,7 +92,7 @@ bool Tray::create_notifier_item(GDBusConnection* bus, const std::vector<MenuItem
   // the host gives a point, not a rectangle: a zero-size one there, in logical points
   hooks.activate = [this](int x, int y) {
     TrayEvent event;
-    event.rect = TrayRect{Rect{double(x), double(y), 0, 0}, false};
+    event.rect = TrayRect{Rect{double(x), double(y), 0, 0}};
     report(event);
   };
   hooks.context_menu = [this](int x, int y) { menu_->popup_at(x, y); };

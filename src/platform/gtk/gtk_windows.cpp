@@ -35,8 +35,8 @@ Monitor monitor_of(GdkMonitor* monitor) {
   gdk_monitor_get_geometry(monitor, &geometry);
   gdk_monitor_get_workarea(monitor, &work);
   const double s = gdk_monitor_get_scale_factor(monitor);
-  const auto physical = [s](const GdkRectangle& r) { return Rect{r.x * s, r.y * s, r.width * s, r.height * s}; };
-  return {physical(geometry), physical(work), s};
+  const auto points = [](const GdkRectangle& r) { return Rect{double(r.x), double(r.y), double(r.width), double(r.height)}; };
+  return {to_pixels(points(geometry), s), to_pixels(points(work), s), s};
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ void Windows::style_popover() {
   gtk_widget_set_app_paintable(widget, TRUE);
 }
 
-std::optional<std::pair<double, double>> Monitors::pointer() const {
+std::optional<PixelPoint> Monitors::pointer() const {
   // Wayland tells no application where the pointer is outside its own surfaces
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
@@ -253,7 +253,7 @@ std::optional<std::pair<double, double>> Monitors::pointer() const {
   gdk_device_get_position(pointer, nullptr, &x, &y);
   GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
   const double s = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
-  return std::pair{x * s, y * s};
+  return PixelPoint{x * s, y * s};
 }
 
 Monitors::~Monitors() {
@@ -269,7 +269,7 @@ void Monitors::watch() {
   signals_.connect(screen, "size-changed", changed, this);
 }
 
-std::optional<Rect> Monitors::xwayland_work_area(const Rect& bounds) {
+std::optional<PixelRect> Monitors::xwayland_work_area(const PixelRect& bounds) {
   if (!xwayland_opened_) {
     xwayland_opened_ = true;
     const char* name = std::getenv("DISPLAY");
@@ -294,13 +294,12 @@ Monitor Monitors::with_work_area(Monitor m) {
   return m;
 }
 
-std::optional<Monitor> Monitors::at(double x, double y) {
+std::optional<Monitor> Monitors::at(PixelPoint at) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return std::nullopt;
   for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
     const Monitor m = with_work_area(monitor_of(gdk_display_get_monitor(display, i)));
-    const Rect& b = m.bounds;
-    if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) return m;
+    if (m.bounds.contains(at.x, at.y)) return m;
   }
   return std::nullopt;
 }

@@ -29,14 +29,13 @@ class Monitors {
   // Added, removed, resized or rearranged monitors are reported as `on_monitors_changed`.
   void watch();
   void stop() { signals_.disconnect_all(); }
-  // In physical pixels.
-  std::optional<Monitor> at(double x, double y);
+  std::optional<Monitor> at(PixelPoint at);
   std::optional<Monitor> primary();
-  std::optional<std::pair<double, double>> pointer() const;
+  std::optional<PixelPoint> pointer() const;
 
  private:
   // The work area of a monitor as XWayland's window manager publishes it, where Wayland tells none.
-  std::optional<Rect> xwayland_work_area(const Rect& bounds);
+  std::optional<PixelRect> xwayland_work_area(const PixelRect& bounds);
   Monitor with_work_area(Monitor m);
 
   const DisplayKind& display_;

@@ -11,7 +11,7 @@ std::optional<TrayRect> status_icon_rect(GtkStatusIcon* icon) {
   GdkScreen* screen = nullptr;
   if (!gtk_status_icon_is_embedded(icon) || !gtk_status_icon_get_geometry(icon, &screen, &area, nullptr))
     return std::nullopt;
-  return TrayRect{Rect{double(area.x), double(area.y), double(area.width), double(area.height)}, true};
+  return TrayRect{PixelRect{double(area.x), double(area.y), double(area.width), double(area.height)}};
 }
 
 }  // namespace
