@@ -80,12 +80,9 @@ Reply App::command(std::string_view name, const json& args) {
     if (!std::isfinite(height)) return Reply::success();
     const double h = popover_height_for(height);
     platform_.post([this, h] {
-      const bool changed = shell_.popover_height.update([h](double& stored) {
-        if (std::abs(stored - h) < 0.5) return false;
-        stored = h;
-        return true;
-      });
-      if (changed && !shell_.busy.load() && platform_.has_window(WindowLabel::popover))
+      if (std::abs(shell_.popover_height.get() - h) < 0.5) return;
+      shell_.popover_height.set(h);
+      if (!shell_.busy.get() && platform_.has_window(WindowLabel::popover))
         resize_popover(platform_, shell_, h);
     });
     return Reply::success();
@@ -121,7 +118,7 @@ Reply App::command(std::string_view name, const json& args) {
 
   if (name == "hide_popover") {
     platform_.post([this] {
-      if (!shell_.busy.load() && platform_.visible(WindowLabel::popover).value_or(false)) platform_.hide(WindowLabel::popover);
+      if (!shell_.busy.get() && platform_.visible(WindowLabel::popover).value_or(false)) platform_.hide(WindowLabel::popover);
     });
     return Reply::success();
   }

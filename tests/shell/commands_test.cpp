@@ -111,7 +111,7 @@ TEST_F(AppTest, FitPopoverKeepsTheTopEdge) {
 
 TEST_F(AppTest, FitPopoverDuringAMorphStoresTheHeightOnly) {
   start();
-  app.shell().busy = true;
+  app.shell().busy.set(true);
   const auto before = fake.window(WindowLabel::popover).frame;
   app.command("fit_popover", {{"height", 400}});
   fake.drain();
@@ -139,7 +139,7 @@ TEST_F(AppTest, ExpandSendsNavigateToTheMainWindowFirstEvenWhenBusy) {
   // the main window was frontmost: it is only focused
   EXPECT_TRUE(fake.window(WindowLabel::main).focused);
 
-  app.shell().busy = true;
+  app.shell().busy.set(true);
   app.command("expand", {{"page", "logs"}});
   app.command("expand", json::object());
   fake.drain();
