@@ -22,8 +22,8 @@ App::App(Platform& platform, AppConfig config)
     : platform_(platform), config_(std::move(config)), animator_(platform), morph_(platform, shell_, animator_) {}
 
 bool App::setup(const LaunchFlags& flags, std::string* error) {
-  shell_.force_reduce_motion = flags.reduce_motion;
-  shell_.slow_motion = flags.slow_motion;
+  shell_.force_reduce_motion.set(flags.reduce_motion);
+  shell_.slow_motion.set(flags.slow_motion);
   // pages start from the state kept last, also when they load again after a crash
   desktop_ = desktop_facts();
   if (!config_.state_path.empty()) kept_state_ = read_state_file(config_.state_path);
@@ -140,7 +140,7 @@ void App::on_focus_lost(WindowLabel window) {
 }
 
 void App::popover_left() {
-  if (shell_.busy.load()) return;
+  if (shell_.busy.get()) return;
   // hiding it ourselves takes its focus too: that is not a loss of focus to the user
   if (!platform_.visible(WindowLabel::popover).value_or(false)) return;
   platform_.hide(WindowLabel::popover);
@@ -178,7 +178,7 @@ void App::on_desktop_changed() {
 
 void App::on_monitors_changed() {
   // an open popover follows its icon to where the monitors now put it
-  if (shell_.busy.load() || !platform_.visible(WindowLabel::popover).value_or(false)) return;
+  if (shell_.busy.get() || !platform_.visible(WindowLabel::popover).value_or(false)) return;
   place_popover(platform_, shell_);
 }
 

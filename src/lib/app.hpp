@@ -90,6 +90,9 @@ class App final : public DesktopEvents {
   void on_notification(std::string_view action) override;
 
  private:
+  // The commands, by name, each a handler over one reader of its arguments (commands.cpp).
+  struct Commands;
+
   Platform& platform_;
   AppConfig config_;
   Shell shell_;

@@ -22,11 +22,11 @@ constexpr Rect lerp(const Rect& from, const Rect& to, double t) {
 }  // namespace
 
 bool Morph::reduce_motion() const {
-  return shell_.force_reduce_motion || platform_.prefers_reduced_motion() || !platform_.places_windows();
+  return shell_.force_reduce_motion.get() || platform_.prefers_reduced_motion() || !platform_.places_windows();
 }
 
 std::chrono::milliseconds Morph::scaled(std::chrono::milliseconds duration) const {
-  return shell_.slow_motion ? duration * 10 : duration;
+  return shell_.slow_motion.get() ? duration * 10 : duration;
 }
 
 MonoClock::time_point Morph::emit_morph(WindowLabel window, std::string_view kind, double width, double height,
@@ -82,7 +82,7 @@ void Morph::open_popover(const Rect& placed) {
   const auto ms = scaled(MorphTiming::open);
   emit_morph(popover, "open", popover_width, target.height, ms);
   // 96 % of the size, centred, with the edge that faces the icon where it will stay
-  const bool above = shell_.popover_above;
+  const bool above = shell_.popover_above.get();
   const Rect start{target.x + target.width * 0.02, above ? target.y + target.height * 0.04 : target.y,
                    target.width * 0.96, target.height * 0.96};
   platform_.set_frame(popover, start);
@@ -107,7 +107,7 @@ void Morph::open_popover(const Rect& placed) {
 void Morph::expand(const std::optional<std::string>& page) {
   if (page) emit(platform_, main_window, "zu-node:navigate", *page);
   if (!platform_.has_window(main_window) || !platform_.has_window(popover)) return;
-  if (shell_.busy.load()) return;
+  if (shell_.busy.get()) return;
   settle();
 
   const bool needs_show = !platform_.visible(main_window).value_or(false) || platform_.minimized(main_window).value_or(false);
@@ -116,7 +116,7 @@ void Morph::expand(const std::optional<std::string>& page) {
   const auto t = platform_.frame(popover);
 
   if (m && t && needs_show && popover_showing) {
-    shell_.busy.store(true);
+    shell_.busy.set(true);
     const Rect main_frame = *m, tray_frame = *t;
 
     if (reduce_motion()) {
@@ -133,7 +133,7 @@ void Morph::expand(const std::optional<std::string>& page) {
             platform_.set_alpha(popover, 0);
             platform_.hide(popover);
             platform_.set_alpha(popover, 1);
-            shell_.busy.store(false);
+            shell_.busy.set(false);
           });
       return;
     }
@@ -164,7 +164,7 @@ void Morph::expand(const std::optional<std::string>& page) {
           platform_.set_alpha(popover, 1);
           platform_.set_frame(popover, tray_frame);
           emit_morph_end(main_window);
-          shell_.busy.store(false);
+          shell_.busy.set(false);
         });
     return;
   }
@@ -191,7 +191,7 @@ void Morph::collapse() {
   }
 
   if (!platform_.has_window(main_window)) return;
-  if (shell_.busy.load()) return;
+  if (shell_.busy.get()) return;
   settle();
   if (!platform_.visible(main_window).value_or(false)) return;
   const bool blocked = platform_.fullscreen(main_window).value_or(false) || platform_.minimized(main_window).value_or(false);
@@ -202,7 +202,7 @@ void Morph::collapse() {
     return;
   }
 
-  shell_.busy.store(true);
+  shell_.busy.set(true);
   const Rect main_frame = *m;
 
   if (!target || reduce_motion()) {
@@ -211,7 +211,7 @@ void Morph::collapse() {
           platform_.set_alpha(main_window, 0);
           platform_.hide(main_window);
           platform_.set_alpha(main_window, 1);
-          shell_.busy.store(false);
+          shell_.busy.set(false);
         });
     return;
   }
@@ -234,7 +234,7 @@ void Morph::collapse() {
         platform_.set_alpha(main_window, 1);
         platform_.set_traffic_lights_hidden(main_window, false);
         emit_morph_end(main_window);
-        shell_.busy.store(false);
+        shell_.busy.set(false);
       });
 }
 

@@ -114,7 +114,7 @@ bool place_popover(Platform& platform, Shell& shell) {
   const Placement placed = place_popover_frame(shell.tray_rect.get(), shell.popover_height.get(), platform);
   if (placed.frame) {
     platform.set_frame(WindowLabel::popover, *placed.frame);
-    shell.popover_above = placed.above;
+    shell.popover_above.set(placed.above);
   }
   return placed.anchored;
 }
@@ -125,7 +125,7 @@ Rect resized_popover(const Rect& frame, double height, bool keep_bottom) {
 
 void resize_popover(Platform& platform, Shell& shell, double height) {
   if (const auto f = platform.frame(WindowLabel::popover))
-    platform.set_frame(WindowLabel::popover, resized_popover(*f, height, shell.popover_above));
+    platform.set_frame(WindowLabel::popover, resized_popover(*f, height, shell.popover_above.get()));
 }
 
 Rect icon_target(const Rect& popover, bool anchored) {

@@ -66,15 +66,19 @@ void App::on_tray_event(const TrayEvent& event) {
   // the icon moves when the panel rearranges: remember where it was last seen
   if (event.rect) shell_.tray_rect.set(event.rect);
   if (event.kind != TrayEvent::Kind::click || event.button != TrayEvent::Button::primary) return;
-  if (!platform_.has_window(WindowLabel::popover) || shell_.busy.load()) return;
+  if (!platform_.has_window(WindowLabel::popover) || shell_.busy.get()) return;
   if (!event.released) {
     // Trays that report the press (XEmbed): a press on the icon while the popover shows
     // closes it, and the release of the same click, however late, must not open it again.
-    shell_.press_hid_popover = platform_.visible(WindowLabel::popover).value_or(false);
-    if (shell_.press_hid_popover) platform_.hide(WindowLabel::popover);
+    const bool hid = platform_.visible(WindowLabel::popover).value_or(false);
+    shell_.press_hid_popover.set(hid);
+    if (hid) platform_.hide(WindowLabel::popover);
     return;
   }
-  if (std::exchange(shell_.press_hid_popover, false)) return;
+  if (shell_.press_hid_popover.get()) {
+    shell_.press_hid_popover.set(false);
+    return;
+  }
   if (platform_.visible(WindowLabel::popover).value_or(false)) {
     platform_.hide(WindowLabel::popover);
     return;
@@ -121,7 +125,7 @@ void App::check_tray_host() {
 }
 
 void App::show_popover() {
-  if (!platform_.has_window(WindowLabel::popover) || shell_.busy.load()) return;
+  if (!platform_.has_window(WindowLabel::popover) || shell_.busy.get()) return;
   place_popover(platform_, shell_);
   const auto placed = platform_.frame(WindowLabel::popover);
   if (!placed) {

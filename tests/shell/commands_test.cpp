@@ -43,18 +43,32 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid args `height` for command `fit_popover`: invalid type: string, expected a number"},
         ArgCase{"fit_popover", {{"height", nullptr}},
                 "invalid args `height` for command `fit_popover`: invalid type: null, expected a number"},
-        ArgCase{"fit_popover", {{"height", 400}}, nullptr},
+        ArgCase{"fit_popover", {{"height", true}},
+                "invalid args `height` for command `fit_popover`: invalid type: boolean, expected a number"},
+        ArgCase{"fit_popover", {{"height", 400}}, nullptr}, ArgCase{"fit_popover", {{"height", 412.5}}, nullptr},
         ArgCase{"set_tray_state", json::object(),
                 "invalid args `label` for command `set_tray_state`: missing field `label`"},
         ArgCase{"set_tray_state", {{"label", 3}},
                 "invalid args `label` for command `set_tray_state`: invalid type: number, expected a string"},
+        ArgCase{"set_tray_state", {{"label", nullptr}},
+                "invalid args `label` for command `set_tray_state`: invalid type: null, expected a string"},
+        ArgCase{"set_preferences", {{"start_at_login", nullptr}},
+                "invalid args `start_at_login` for command `set_preferences`: invalid type: null, expected a boolean"},
         ArgCase{"expand", {{"page", 3}},
                 "invalid args `page` for command `expand`: invalid type: number, expected a string or null"},
+        ArgCase{"expand", {{"page", json::array({"settings"})}},
+                "invalid args `page` for command `expand`: invalid type: array, expected a string or null"},
         ArgCase{"expand", {{"page", nullptr}}, nullptr}, ArgCase{"expand", json::object(), nullptr},
+        ArgCase{"expand", {{"page", "settings"}}, nullptr},
         ArgCase{"expand", nullptr, nullptr}, ArgCase{"collapse", json::object(), nullptr},
         ArgCase{"collapse", json::array({1}),
                 "invalid args `args` for command `collapse`: invalid type: array, expected an object"},
-        ArgCase{"launch_missiles", json::object(), "unknown command `launch_missiles`"}));
+        // arguments a command does not read are left alone
+        ArgCase{"collapse", {{"page", 3}}, nullptr},
+        ArgCase{"launch_missiles", json::object(), "unknown command `launch_missiles`"},
+        // the arguments are looked at before the name
+        ArgCase{"launch_missiles", "now",
+                "invalid args `args` for command `launch_missiles`: invalid type: string, expected an object"}));
 
 TEST_F(AppTest, QuitEndsWithStatusZero) {
   start();
@@ -111,7 +125,7 @@ TEST_F(AppTest, FitPopoverKeepsTheTopEdge) {
 
 TEST_F(AppTest, FitPopoverDuringAMorphStoresTheHeightOnly) {
   start();
-  app.shell().busy = true;
+  app.shell().busy.set(true);
   const auto before = fake.window(WindowLabel::popover).frame;
   app.command("fit_popover", {{"height", 400}});
   fake.drain();
@@ -139,7 +153,7 @@ TEST_F(AppTest, ExpandSendsNavigateToTheMainWindowFirstEvenWhenBusy) {
   // the main window was frontmost: it is only focused
   EXPECT_TRUE(fake.window(WindowLabel::main).focused);
 
-  app.shell().busy = true;
+  app.shell().busy.set(true);
   app.command("expand", {{"page", "logs"}});
   app.command("expand", json::object());
   fake.drain();

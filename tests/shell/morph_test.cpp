@@ -54,7 +54,7 @@ TEST_F(MorphTest, ThePopoverOpensWithAScaleAndFade) {
   EXPECT_NEAR(start_frame.height, 537.6, 1e-9);
   EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 0);
   EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
-  EXPECT_FALSE(app.shell().busy);
+  EXPECT_FALSE(app.shell().busy.get());
 
   // the page asks for a new height mid-way: applied at once and again at the end
   fake.run_for(100ms);
@@ -72,7 +72,7 @@ TEST_F(MorphTest, ExpandGrowsTheMainWindowOutOfThePopover) {
   popover_up();
   const auto t0 = fake.now();
   app.morph().expand(std::nullopt);
-  EXPECT_TRUE(app.shell().busy);
+  EXPECT_TRUE(app.shell().busy.get());
   ASSERT_EQ(fake.emitted.size(), 1u);
   EXPECT_EQ(fake.emitted[0].payload.dump(),
             R"({"window":"main","kind":"expand","width":1280.0,"height":800.0,"ms":420})");
@@ -108,7 +108,7 @@ TEST_F(MorphTest, ExpandGrowsTheMainWindowOutOfThePopover) {
   EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
   EXPECT_EQ(fake.window(WindowLabel::popover).frame, popover_frame);
   EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 1);
-  EXPECT_FALSE(app.shell().busy);
+  EXPECT_FALSE(app.shell().busy.get());
 }
 
 TEST_F(MorphTest, ExpandCountsItsLeadFromTheMorphEvent) {
@@ -159,7 +159,7 @@ TEST_P(FadeOnly, CrossFadesWithoutMorphEventsOrFrameMoves) {
   EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
   EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 1);
   EXPECT_EQ(since(t0, fake.alphas[WindowLabel::main].back().first), 120ms);
-  EXPECT_FALSE(app.shell().busy);
+  EXPECT_FALSE(app.shell().busy.get());
   // and back to the tray the same way
   fake.frames.clear();
   app.morph().collapse();
@@ -201,7 +201,7 @@ TEST_F(MorphTest, ExpandWithoutThePopoverFadesTheMainWindowIn) {
   EXPECT_EQ(fake.window(WindowLabel::main).frame, main_frame);
   EXPECT_EQ(fake.alphas[WindowLabel::main].front().second, 0);
   EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
-  EXPECT_FALSE(app.shell().busy);
+  EXPECT_FALSE(app.shell().busy.get());
 }
 
 TEST_F(MorphTest, CollapseShrinksTowardsTheIconFadingLate) {
@@ -233,7 +233,7 @@ TEST_F(MorphTest, CollapseShrinksTowardsTheIconFadingLate) {
   EXPECT_FALSE(fake.window(WindowLabel::main).lights_hidden);
   EXPECT_EQ(fake.emitted.back().payload, "main");
   EXPECT_EQ(since(t0, fake.emitted.back().at), 34ms + 320ms);
-  EXPECT_FALSE(app.shell().busy);
+  EXPECT_FALSE(app.shell().busy.get());
   // the next expand shows it at its old frame
   app.morph().expand(std::nullopt);
   fake.finish();
@@ -259,7 +259,7 @@ TEST_F(MorphTest, CollapseOfAFullscreenOrMinimisedWindowHidesItAtOnce) {
     main.*state = true;
     app.morph().collapse();
     EXPECT_FALSE(main.visible);
-    EXPECT_FALSE(app.shell().busy);
+    EXPECT_FALSE(app.shell().busy.get());
     EXPECT_EQ(fake.workers(), 0);
     main.*state = false;
   }

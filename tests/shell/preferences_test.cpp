@@ -368,11 +368,11 @@ TEST_F(Prefs, ClosingTheMainWindowQuitsOnlyWhenTheAppIsNotKeptRunning) {
 TEST_F(Prefs, HidePopoverHidesAShownPopoverButNotInTheMiddleOfAMorph) {
   start();
   fake.window(WindowLabel::popover).visible = true;
-  app->shell().busy.store(true);
+  app->shell().busy.set(true);
   ASSERT_TRUE(app->command("hide_popover", json::object()).ok);
   fake.drain();
   EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
-  app->shell().busy.store(false);
+  app->shell().busy.set(false);
   ASSERT_TRUE(app->command("hide_popover", json::object()).ok);
   EXPECT_TRUE(fake.window(WindowLabel::popover).visible);  // on the main thread, not at once
   fake.drain();

@@ -36,8 +36,8 @@ TEST_F(AppTest, LaunchFlagsReachTheShell) {
   fake.window(WindowLabel::popover).visible = false;
   app.on_page_ready(WindowLabel::popover);
   EXPECT_FALSE(fake.window(WindowLabel::popover).visible);
-  EXPECT_TRUE(app.shell().force_reduce_motion);
-  EXPECT_TRUE(app.shell().slow_motion);
+  EXPECT_TRUE(app.shell().force_reduce_motion.get());
+  EXPECT_TRUE(app.shell().slow_motion.get());
 }
 
 TEST_F(AppTest, HiddenShowsNothingButTheTray) {
@@ -71,22 +71,22 @@ INSTANTIATE_TEST_SUITE_P(Setup, SetupFailure,
 TEST_F(AppTest, ClosingTheMainWindowCollapsesItInsteadOfDestroyingIt) {
   start();
   app.on_close_requested(WindowLabel::main);
-  EXPECT_TRUE(app.shell().busy);
+  EXPECT_TRUE(app.shell().busy.get());
   fake.finish();
   EXPECT_FALSE(fake.window(WindowLabel::main).visible);
   EXPECT_TRUE(fake.windows.contains(WindowLabel::main));
-  EXPECT_FALSE(app.shell().busy);
+  EXPECT_FALSE(app.shell().busy.get());
 }
 
 TEST_F(AppTest, ThePopoverHidesWhenItLosesFocusUnlessAMorphRuns) {
   start();
   fake.window(WindowLabel::popover).visible = true;
-  app.shell().busy = true;
+  app.shell().busy.set(true);
   app.on_focus_lost(WindowLabel::popover);
   EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
   EXPECT_FALSE(app.shell().last_blur_hide.get());
 
-  app.shell().busy = false;
+  app.shell().busy.set(false);
   app.on_focus_lost(WindowLabel::main);
   EXPECT_TRUE(fake.window(WindowLabel::popover).visible);
   app.on_focus_lost(WindowLabel::popover);

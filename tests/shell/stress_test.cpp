@@ -61,7 +61,7 @@ TEST(MorphStress, RandomSequencesLeaveConsistentWindows) {
     }
     fake.finish();
 
-    EXPECT_FALSE(app.shell().busy);
+    EXPECT_FALSE(app.shell().busy.get());
     EXPECT_EQ(fake.workers(), 0);
     EXPECT_EQ(fake.window(WindowLabel::main).alpha, 1);
     EXPECT_EQ(fake.window(WindowLabel::popover).alpha, 1);

@@ -108,7 +108,7 @@ TEST_F(Tray, AClickSoonAfterAFocusLossDoesNotReopen) {
 
 TEST_F(Tray, NothingOpensWhileAMorphRuns) {
   start();
-  app.shell().busy = true;
+  app.shell().busy.set(true);
   app.on_tray_event(click());
   app.on_menu("compact");
   app.show_popover();
