@@ -53,7 +53,7 @@ std::string write_symbolic_icon(const std::string& cache_dir, std::string_view p
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%06x", tray_mark_rgb);
   std::ofstream(folder + "/" + symbolic_name() + ".svg")
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 30.001 32\" width=\"64\" height=\"64\">"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << mark_svg_view_box << "\" width=\"64\" height=\"64\">"
       << "<style id=\"current-color-scheme\" type=\"text/css\">.ColorScheme-Text{color:" << colour << "}</style>"
       << "<path class=\"ColorScheme-Text\" fill=\"currentColor\" d=\"" << path << "\"/></svg>\n";
   return theme;
