@@ -139,7 +139,7 @@ WebKitWebView* Pages::create_view(WindowLabel label) {
                    }),
                    this);
   // for the benchmarks: how much of the view each drawn frame covers
-  if (bench_.on() && options_.bench_draws)
+  if (options_.bench_draws)
     signals_.connect(view, "draw", G_CALLBACK(+[](GtkWidget* drawn, cairo_t* cr, gpointer self) -> gboolean {
                        cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
                        long area = 0;
