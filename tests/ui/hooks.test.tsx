@@ -4,9 +4,11 @@ import {
   useCopy,
   useDiriModel,
   useNow,
+  useBeat,
   usePageShown,
   usePhase,
   usePopoverFit,
+  usePulse,
   useShellEvent,
 } from '../../ui/core/hooks';
 import { createDiriStore } from '../../ui/core/store';
@@ -105,6 +107,66 @@ test('views on the same period share one timer and one instant', () => {
   expect(vi.getTimerCount()).toBe(0);
 });
 
+describe('one beat under every clock of the page', () => {
+  test('clocks of other periods and a pulse share one timer and move in the same beat', () => {
+    vi.setSystemTime(5_000_000);
+    const renders: { at: number; page: number; bar: number; pulse: number | undefined }[] = [];
+    const { unmount } = renderHook(() => {
+      const page = useNow(200);
+      const bar = useNow(500);
+      const pulse = usePulse(1600);
+      renders.push({ at: Date.now(), page, bar, pulse });
+    });
+    expect(vi.getTimerCount()).toBe(1);
+    renders.length = 0;
+    for (let i = 0; i < 10; i++) act(() => vi.advanceTimersByTime(200));
+    // one render a beat, all of it at the beat's instant: nothing moves between beats
+    expect(renders.map((r) => r.at)).toEqual([...Array(10).keys()].map((i) => 5_000_200 + i * 200));
+    for (const r of renders) expect(r.page).toBe(r.at);
+    // the 500 ms clock moves on the first beat of each of its periods, and only then
+    expect([...new Set(renders.map((r) => r.bar))]).toEqual([5_000_000, 5_000_600, 5_001_000, 5_001_600, 5_002_000]);
+    expect(new Set(renders.map((r) => r.pulse)).size).toBeGreaterThan(5);
+    unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  test('a pulse follows the beat of the page it is on, and alone beats at 200 ms', () => {
+    vi.setSystemTime(6_000_000);
+    const seen: number[] = [];
+    const page = renderHook(() => useNow(250));
+    const pulse = renderHook(() => seen.push(useBeat()!));
+    expect(vi.getTimerCount()).toBe(1);
+    seen.length = 0;
+    for (let i = 0; i < 4; i++) act(() => vi.advanceTimersByTime(250));
+    expect(seen).toEqual([6_000_250, 6_000_500, 6_000_750, 6_001_000]);
+    // the page's clock goes: the pulse keeps moving, on a beat of its own period
+    page.unmount();
+    expect(vi.getTimerCount()).toBe(1);
+    seen.length = 0;
+    for (let i = 0; i < 2; i++) act(() => vi.advanceTimersByTime(200));
+    expect(seen).toEqual([6_001_200, 6_001_400]);
+    pulse.unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  test('a pulse keeps still, with no timer, when it is off or the system asks for less motion', () => {
+    const off = renderHook(() => usePulse(1600, false));
+    expect(off.result.current).toBeUndefined();
+    expect(vi.getTimerCount()).toBe(0);
+    off.unmount();
+    vi.stubGlobal('matchMedia', (query: string) => ({
+      matches: query.includes('reduce'),
+      addEventListener() {},
+      removeEventListener() {},
+    }));
+    const still = renderHook(() => usePulse(1600));
+    expect(still.result.current).toBeUndefined();
+    expect(vi.getTimerCount()).toBe(0);
+    still.unmount();
+    vi.unstubAllGlobals();
+  });
+});
+
 /** Hides or shows the document the way a browser or WebKitGTK does. */
 function setShown(shown: boolean) {
   Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (shown ? 'visible' : 'hidden') });
@@ -127,8 +189,9 @@ describe('while the page is hidden', () => {
       setShown(true);
     });
     expect(seen).toEqual([3_000_000, 3_060_123]);
-    act(() => vi.advanceTimersByTime(200));
-    expect(seen.at(-1)).toBe(3_060_323);
+    // the beat falls on whole multiples of its period again
+    act(() => vi.advanceTimersByTime(77));
+    expect(seen.at(-1)).toBe(3_060_200);
     unmount();
     expect(vi.getTimerCount()).toBe(0);
   });

@@ -1,16 +1,17 @@
-// The stepped keyframes, checked against the curves they sample: a pulse and the ticker's
-// rise move in steps (their users run them with step-end), each step a value of the eased
-// curve, so that they look as eased and draw a frame a step rather than one a display frame.
-import { readFileSync } from 'node:fs';
+// What moves by itself moves on the page's beat: the pulse, the ticker's rise and the blink
+// are functions of the instant that follow the style sheet's own easings, and no style sheet
+// runs an animation of its own that never ends (each would draw frames between the beats).
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
+import { blinkShown, ease, easeInOut, pulseLow, pulseOpacity, riseAt, riseMs, riseShift } from '../../ui/core/motion';
 
 // the suite runs from the repository's root
-const read = (name: string) => readFileSync(join(process.cwd(), 'ui/styles', name), 'utf8');
-const motion = read('motion.css');
+const stylesDir = join(process.cwd(), 'ui/styles');
+const read = (name: string) => readFileSync(join(stylesDir, name), 'utf8');
 const tokens = read('tokens.css');
 
-/** A CSS cubic-bezier timing function as a function of the time fraction. */
+/** A CSS cubic-bezier timing function as a function of the time fraction, by halving. */
 function bezier(x1: number, y1: number, x2: number, y2: number): (x: number) => number {
   const at = (a: number, b: number, t: number) => 3 * a * t * (1 - t) ** 2 + 3 * b * t * t * (1 - t) + t ** 3;
   return (x) => {
@@ -32,66 +33,58 @@ function easing(name: string): (x: number) => number {
   return bezier(x1, y1, x2, y2);
 }
 
-interface Frame {
-  at: number[];
-  opacity: number;
-  shift: number;
-}
+const seconds = (name: string) => Number(new RegExp(`${name}:\\s*([\\d.]+)s`).exec(tokens)?.[1]) * 1000;
 
-/** The keyframes of `name`: their offsets (0..1), opacity and vertical shift in px. */
-function keyframes(name: string): Frame[] {
-  const start = motion.indexOf(`@keyframes ${name} {`);
-  if (start < 0) throw new Error(`no keyframes ${name}`);
-  const body = motion.slice(start, motion.indexOf('\n}', start));
-  return [...body.matchAll(/((?:[\d.]+%,?\s*)+)\{([^}]*)\}/g)].map((m) => ({
-    at: m[1]!.split(',').map((p) => Number.parseFloat(p) / 100),
-    opacity: Number(/opacity:\s*([\d.]+)/.exec(m[2]!)?.[1]),
-    shift: Number(/translateY\(([\d.]+)px\)/.exec(m[2]!)?.[1] ?? 0),
-  }));
-}
-
-describe('stepped keyframes follow their eased curves', () => {
-  test('the pulse: 1 → 0.35 → 1 from the middle of each sixteenth, leaving out steps under 0.02', () => {
+describe('the curves follow the style sheet', () => {
+  test('the easings are the tokens --ease and --ease-in-out, and the rise lasts --slow', () => {
     const inOut = easing('--ease-in-out');
-    const pulse = (t: number) => (t < 0.5 ? 1 - 0.65 * inOut(t / 0.5) : 0.35 + 0.65 * inOut((t - 0.5) / 0.5));
-    const expected: Frame[] = [];
-    for (let i = 0; i < 16; i++) {
-      const opacity = pulse((i + 0.5) / 16);
-      const held = expected.at(-1)?.opacity;
-      if (held === undefined || Math.abs(opacity - held) >= 0.02) expected.push({ at: [i / 16], opacity, shift: 0 });
+    const out = easing('--ease');
+    for (let x = 0; x <= 1; x += 0.05) {
+      expect(easeInOut(x)).toBeCloseTo(inOut(x), 4);
+      expect(ease(x)).toBeCloseTo(out(x), 4);
     }
-    // the last frame closes the cycle with the first one's value
-    expected.push({ ...expected[0]!, at: [1] });
-    const frames = keyframes('sq-pulse');
-    expect(frames.map((f) => f.at)).toEqual(expected.map((f) => f.at));
-    for (const [i, frame] of frames.entries()) expect(frame.opacity).toBeCloseTo(expected[i]!.opacity, 3);
-    // a cycle still reaches both ends of the curve
-    expect(Math.min(...frames.map((f) => f.opacity))).toBeLessThan(0.37);
-    expect(frames.length).toBeGreaterThanOrEqual(10);
+    expect(riseMs).toBe(seconds('--slow'));
   });
 
-  test('the rise: the start of each eighth until within 2 % of the end, then the end', () => {
-    const ease = easing('--ease');
-    const frames = keyframes('rise-stepped');
-    const last = frames.at(-1)!;
-    expect(last).toEqual({ at: [(frames.length - 1) / 8, 1], opacity: 1, shift: 0 });
-    for (const [i, frame] of frames.slice(0, -1).entries()) {
-      expect(frame.at).toEqual([i / 8]);
-      expect(1 - ease(i / 8)).toBeGreaterThan(0.02);
-      expect(frame.opacity).toBeCloseTo(ease(i / 8), 3);
-      expect(frame.shift).toBeCloseTo(6 * (1 - ease(i / 8)), 2);
+  test('a pulse: 1 → 0.35 → 1 each cycle, eased in and out each way, late by its delay', () => {
+    const inOut = easing('--ease-in-out');
+    const expected = (t: number) => (t < 0.5 ? 1 - 0.65 * inOut(t / 0.5) : 0.35 + 0.65 * inOut((t - 0.5) / 0.5));
+    for (const cycle of [1600, 1400, 1200]) {
+      for (let ms = 0; ms < cycle; ms += 50) {
+        expect(pulseOpacity(10 * cycle + ms, cycle)).toBeCloseTo(expected(ms / cycle), 2);
+      }
+      expect(pulseOpacity(cycle * 3, cycle)).toBe(1);
+      expect(pulseOpacity(cycle * 3 + cycle / 2, cycle)).toBe(pulseLow);
     }
-    // the step where the curve is within 2 % of its end is where the end begins
-    expect(1 - ease((frames.length - 1) / 8)).toBeLessThan(0.02);
+    // 200 ms late: at 200 ms it stands where an undelayed pulse starts
+    expect(pulseOpacity(1400 * 5 + 200, 1400, 200)).toBe(pulseOpacity(1400 * 5, 1400));
+    // before the epoch the cycle runs on backwards
+    expect(pulseOpacity(-300, 1600)).toBe(pulseOpacity(1300, 1600));
   });
 
-  test.each([
-    ['popover.css', '.cx-roll', 'rise-stepped var(--slow) step-end both'],
-    ['families.css', '.sq[data-pulse]', 'sq-pulse 1.6s step-end infinite'],
-  ])('%s runs %s in steps', (file, selector, animation) => {
-    const css = read(file);
-    const start = css.indexOf(`${selector} {`);
-    expect(start).toBeGreaterThanOrEqual(0);
-    expect(css.slice(start, css.indexOf('}', start))).toContain(`animation: ${animation};`);
+  test('the rise: from 6 px down and clear to its place over --slow, eased', () => {
+    const out = easing('--ease');
+    expect(riseAt(0)).toEqual({ opacity: 0, shift: riseShift });
+    expect(riseAt(-50)).toEqual({ opacity: 0, shift: riseShift });
+    for (const ms of [50, 100, 200, 300, 400]) {
+      const { opacity, shift } = riseAt(ms);
+      expect(opacity).toBeCloseTo(out(ms / riseMs), 2);
+      expect(shift).toBeCloseTo(riseShift * (1 - out(ms / riseMs)), 1);
+    }
+    expect(riseAt(riseMs)).toEqual({ opacity: 1, shift: 0 });
+    expect(riseAt(10_000)).toEqual({ opacity: 1, shift: 0 });
   });
+
+  test('a blink shows for the first half of each cycle', () => {
+    expect([0, 250, 499, 500, 999, 1000].map((ms) => blinkShown(ms, 1000))).toEqual([true, true, true, false, false, true]);
+  });
+});
+
+test('no style sheet runs an animation that never ends: what moves by itself moves on the beat', () => {
+  const files = readdirSync(stylesDir).filter((name) => name.endsWith('.css'));
+  expect(files.length).toBeGreaterThan(5);
+  const endless = files.flatMap((name) =>
+    [...read(name).matchAll(/animation(?:-iteration-count)?:[^;]*\binfinite\b/g)].map((m) => `${name}: ${m[0]}`),
+  );
+  expect(endless).toEqual([]);
 });

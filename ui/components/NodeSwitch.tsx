@@ -3,10 +3,15 @@
 import type { Phase } from '../core/model';
 import { phaseStatus } from '../core/status';
 import { toggleDiri } from '../core/store';
-import { flag } from './attrs';
+import { usePulse } from '../core/hooks';
+import { flag, pulseStyle } from './attrs';
+
+/** The busy knob's pulse: one cycle in this many ms. */
+const busyPulseMs = 1200;
 
 export function NodeSwitch({ phase, large }: { phase: Phase; large?: boolean }) {
   const { on, busy } = phaseStatus[phase];
+  const knob = usePulse(busyPulseMs, busy);
   return (
     <button
       type="button"
@@ -16,6 +21,7 @@ export function NodeSwitch({ phase, large }: { phase: Phase; large?: boolean }) 
       aria-checked={on}
       aria-label={on ? 'Turn node off' : 'Turn node on'}
       data-busy={flag(busy)}
+      style={pulseStyle(knob)}
       onClick={toggleDiri}
     />
   );

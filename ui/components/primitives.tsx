@@ -7,7 +7,8 @@ import { resourceCellStates } from '../core/drawing';
 import type { Phase } from '../core/model';
 import type { JobKind } from '../core/sample';
 import { kindLabels, phaseStatus, toneAttr, type Tone } from '../core/status';
-import { flag } from './attrs';
+import { usePulse } from '../core/hooks';
+import { flag, pulseStyle } from './attrs';
 
 export { Beams, IsoMachine, Lattice, PairingCode, WorkWave } from './decor';
 export { useWidth } from './useWidth';
@@ -48,8 +49,12 @@ export function LogoMark({
   );
 }
 
+/** A status square's pulse: one cycle in this many ms. */
+export const squarePulseMs = 1600;
+
 export function StatusSquare({ tone = 'live', pulse }: { tone?: Tone; pulse?: boolean }) {
-  return <span className="sq" data-tone={toneAttr(tone)} data-pulse={flag(pulse)} />;
+  const opacity = usePulse(squarePulseMs, pulse);
+  return <span className="sq" data-tone={toneAttr(tone)} data-pulse={flag(pulse)} style={pulseStyle(opacity)} />;
 }
 
 export function Tag({

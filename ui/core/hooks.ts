@@ -5,6 +5,8 @@ import { fitPopover as pageFit, listenEvent } from './bridge';
 import { samePlain, type DiriModel, type Phase } from './model';
 import { nodeView, type NodeView } from './node-view';
 import { diriStore, type DiriStore } from './store';
+import { clockOf, follow } from './beat';
+import { pulseOpacity } from './motion';
 import { onShownChange, pageShown, whileShown } from './visibility';
 
 const whole = (model: DiriModel): DiriModel => model;
@@ -51,86 +53,34 @@ const phaseOf = (model: DiriModel): Phase => model.phase;
 export const usePhase = (store: DiriStore = diriStore): Phase => useDiriModel(phaseOf, store);
 
 /**
- * One clock a period, shared by every view that asks for that period, so they tick together.
- * It runs while a view listens and the page is shown; when the page shows again it reads the
- * present at once, so the first frame back is as exact as any other.
- */
-interface Clock {
-  now: number;
-  timer: ReturnType<typeof setInterval> | undefined;
-  readonly listeners: Set<() => void>;
-  read(): number;
-  subscribe(listener: () => void): () => void;
-  /** stops the timer, or reads the present, tells every view and starts it again */
-  follow(shown: boolean): void;
-}
-
-const clocks = new Map<number, Clock>();
-
-onShownChange((shown) => {
-  for (const clock of clocks.values()) clock.follow(shown);
-});
-
-function clockOf(period: number): Clock {
-  const known = clocks.get(period);
-  if (known) return known;
-  const tell = () => {
-    for (const listener of [...clock.listeners]) listener();
-  };
-  const stop = () => {
-    clearInterval(clock.timer);
-    clock.timer = undefined;
-  };
-  const start = () => {
-    clock.now = Date.now();
-    if (!pageShown()) return;
-    clock.timer = setInterval(() => {
-      // a view that rendered but never mounted leaves the clock with nobody to tell
-      if (clock.listeners.size === 0) return stop();
-      clock.now = Date.now();
-      tell();
-    }, period);
-  };
-  const clock: Clock = {
-    now: 0,
-    timer: undefined,
-    listeners: new Set(),
-    read() {
-      // hidden, the clock keeps the instant it was started or last shown at
-      if (clock.timer === undefined && (clock.now === 0 || pageShown())) start();
-      return clock.now;
-    },
-    subscribe(listener) {
-      clock.listeners.add(listener);
-      if (clock.timer === undefined) start();
-      if (clock.now !== Date.now()) {
-        // a view that joins starts from the present, and so do the others
-        clock.now = Date.now();
-        tell();
-      }
-      return () => {
-        clock.listeners.delete(listener);
-        if (clock.listeners.size === 0) stop();
-      };
-    },
-    follow(shown) {
-      stop();
-      if (!shown || clock.listeners.size === 0) return;
-      start();
-      tell();
-    },
-  };
-  clocks.set(period, clock);
-  return clock;
-}
-
-/**
- * The current instant, refreshed every `period` ms. Views asking for the same period share
- * one timer and see the same instant; the timer stops when the last of them goes.
+ * The current instant, refreshed every `period` ms on the page's beat (core/beat). Views
+ * asking for the same period see the same instant, and every clock of the page moves in the
+ * same task; the beat stops when the last view goes.
  */
 export function useNow(period = 250): number {
   const clock = clockOf(period);
   return useSyncExternalStore(clock.subscribe, clock.read, clock.read);
+}
+
+const noSubscription = () => () => {};
+const still = () => 0;
+
+/**
+ * The instant of the page's beat, for a part that moves by itself (a pulse, a blink, a
+ * rise), or undefined where it keeps still: not `on`, or the system asks for less motion.
+ * It moves on the beat, in the frames the page draws anyway, and adds none of its own.
+ */
+export function useBeat(on = true): number | undefined {
+  const moving = on && !usePrefersReducedMotion();
+  const beat = clockOf(follow);
+  const now = useSyncExternalStore(moving ? beat.subscribe : noSubscription, moving ? beat.read : still, still);
+  return moving ? now : undefined;
+}
+
+/** The opacity of a pulse (1 → 0.35 → 1 every `cycle` ms, `delay` ms late) at the page's beat; undefined while still. */
+export function usePulse(cycle: number, on = true, delay = 0): number | undefined {
+  const now = useBeat(on);
+  return now === undefined ? undefined : pulseOpacity(now, cycle, delay);
 }
 
 const subscribeShown = (listener: () => void) => onShownChange(listener);

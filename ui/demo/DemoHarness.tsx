@@ -2,12 +2,12 @@
 // that holds the popover and the main window as two documents of this origin, animated
 // the way the desktop shell animates its windows, beside a panel of controls.
 import { useCallback, useEffect, useId, useRef, useState, type ReactNode } from 'react';
-import { systemReducedMotion, useDiriModel, usePrefersReducedMotion } from '../core/hooks';
+import { systemReducedMotion, useDiriModel, usePrefersReducedMotion, usePulse } from '../core/hooks';
 import { siteUrl } from '../core/links';
 import { phases } from '../core/model';
 import { phaseStatus, toneAttr } from '../core/status';
 import { setPhase, setUpdateReady } from '../core/store';
-import { flag } from '../components/attrs';
+import { flag, pulseStyle } from '../components/attrs';
 import { LogoMark } from '../components/primitives';
 import { controlEffect, initialState, readMessage, readParams, windowSrc, type DemoControl } from './controls';
 import {
@@ -24,6 +24,10 @@ import {
 } from './geometry';
 
 /** Whether transitions run as plain fades: forced by the address, or the system's preference. */
+
+/** The tray badge's pulse: one cycle in this many ms. */
+const badgePulseMs = 1200;
+
 function useReducedMotion(forced: boolean): boolean {
   const system = usePrefersReducedMotion();
   return forced || system;
@@ -94,6 +98,7 @@ function useFrameMotion(initial: Motion, reducedNow: () => boolean) {
 function TrayButton({ open, onClick }: { open: boolean; onClick: () => void }) {
   const { phase } = useDiriModel();
   const status = phaseStatus[phase];
+  const badge = usePulse(badgePulseMs, status.pulse);
   return (
     <button
       type="button"
@@ -103,7 +108,12 @@ function TrayButton({ open, onClick }: { open: boolean; onClick: () => void }) {
       onClick={onClick}
     >
       <LogoMark size={13} />
-      <span className="dm-tray-badge" data-tone={toneAttr(status.tone)} data-pulse={flag(status.pulse)} />
+      <span
+        className="dm-tray-badge"
+        data-tone={toneAttr(status.tone)}
+        data-pulse={flag(status.pulse)}
+        style={pulseStyle(badge)}
+      />
     </button>
   );
 }

@@ -2,7 +2,8 @@
 import { memo, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type UIEvent } from 'react';
 import { desktop } from '../core/desktop';
 import { hostWords } from '../core/host';
-import { useDiriModel, useNow } from '../core/hooks';
+import { useBeat, useDiriModel, useNow } from '../core/hooks';
+import { blinkShown } from '../core/motion';
 import { defaultPrefs, type DiriModel } from '../core/model';
 import { CopyIcon, DownloadIcon, SearchIcon } from '../components/icons';
 import { PageHeader, TermDots } from '../components/primitives';
@@ -30,6 +31,9 @@ const logFields = ({ phase, since, prefs }: DiriModel) => ({
 });
 
 const hostNameOf = () => desktop.get().hostName;
+
+/** The cursor shows for half of each blink. */
+const cursorBlinkMs = 1000;
 
 const levelOptions = levelFilters.map(({ id, label }) => ({ value: id, label }));
 
@@ -111,6 +115,13 @@ export function LogsPage() {
  * The scrolling list. Rows have one fixed height, so only the rows in view (and a few either
  * side) are drawn, placed by their index; the list can grow for hours at the same cost.
  */
+/** The blinking cursor under the last line, on the page's beat. */
+function Cursor({ top }: { top: number }) {
+  const now = useBeat();
+  const shown = now === undefined || blinkShown(now, cursorBlinkMs);
+  return <span className="logs-cursor" aria-hidden="true" style={{ top, opacity: shown ? undefined : 0 }} />;
+}
+
 function LogBody({ log, follow, cursor }: { log: LogView; follow: boolean; cursor: boolean }) {
   const body = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 0 });
@@ -160,7 +171,7 @@ function LogBody({ log, follow, cursor }: { log: LogView; follow: boolean; curso
     >
       <div className="logs-rows" style={{ height: (count + (cursor ? 1 : 0)) * logRowHeight }}>
         {rows}
-        {cursor && <span className="logs-cursor" aria-hidden="true" style={{ top: count * logRowHeight }} />}
+        {cursor && <Cursor top={count * logRowHeight} />}
       </div>
     </div>
   );

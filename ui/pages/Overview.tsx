@@ -4,7 +4,7 @@
 // change only with what they read of the node model.
 import { openUrl } from '../core/bridge';
 import { formatAmount } from '../core/format';
-import { useDiriModel, useLive, useNow, usePhase } from '../core/hooks';
+import { useDiriModel, useLive, useNow, usePhase, usePulse } from '../core/hooks';
 import { walletAppUrl } from '../core/links';
 import type { DiriModel } from '../core/model';
 import { nodeFacts } from '../core/node-view';
@@ -12,7 +12,7 @@ import { navigate, openSendDialog } from '../core/routes';
 import { sample } from '../core/sample';
 import { startDiri, updatePrefs } from '../core/store';
 import { phaseStatus, toneAttr } from '../core/status';
-import { clickableRow, flag } from '../components/attrs';
+import { clickableRow, flag, pulseStyle } from '../components/attrs';
 import { CheckIcon, ExternalIcon, PlayIcon } from '../components/icons';
 import {
   Beams,
@@ -50,6 +50,9 @@ import {
 /** The page clock: five ticks a second. */
 const pageTick = 200;
 
+/** The working step's pulse: one cycle in this many ms. */
+const stepPulseMs = 1400;
+
 const phaseAndSince = ({ phase, since }: DiriModel) => ({ phase, since });
 
 /** The hero's art: beams, swaying with the page clock while the node earns, over the machine. */
@@ -59,11 +62,21 @@ function HeroArt() {
   const lit = phaseStatus[phase].earning;
   return (
     <div className="ov-art" aria-hidden="true">
-      <Beams className="ov-beams" count={13} seed={5} lit={lit} now={lit ? now : undefined} />
+      <Beams className="ov-beams" count={13} seed={5} lit={lit} now={lit ? now : undefined} step={pageTick} />
       <div className="ov-iso">
         <IsoMachine size={230} stacks={2} state={visualState(phase)} />
       </div>
     </div>
+  );
+}
+
+/** A start-up step's number, pulsing while it is the step at work. */
+function StepBadge({ number, active }: { number: string; active: boolean }) {
+  const opacity = usePulse(stepPulseMs, active);
+  return (
+    <span className="badge" data-tone={active ? undefined : 'idle'} data-pulse={flag(active)} style={pulseStyle(opacity)}>
+      {number}
+    </span>
   );
 }
 
@@ -82,13 +95,7 @@ export function StartupSteps({ progress }: { progress: number }) {
               <CheckIcon size={14} />
             </span>
           ) : (
-            <span
-              className="badge"
-              data-tone={step.state === 'waiting' ? 'idle' : undefined}
-              data-pulse={flag(step.state === 'active')}
-            >
-              {step.number}
-            </span>
+            <StepBadge number={step.number} active={step.state === 'active'} />
           )}
           <span className="ov-step-text">
             <span className="ov-step-label">{step.label}</span>

@@ -3,10 +3,11 @@
 // reads the node model and, when it shows time, the status view's clock.
 import type { ReactNode } from 'react';
 import { expandToPage } from '../core/bridge';
-import { useDiriModel, useLive, useNow, usePhase } from '../core/hooks';
+import { useBeat, useDiriModel, useLive, useNow, usePhase } from '../core/hooks';
+import { pulseOpacity } from '../core/motion';
 import type { Phase } from '../core/model';
 import { phaseStatus } from '../core/status';
-import { flag } from '../components/attrs';
+import { flag, pulseStyle } from '../components/attrs';
 import { CheckIcon } from '../components/icons';
 import { NodeSwitch } from '../components/NodeSwitch';
 import { Beams, CaptionRow, Live, PhaseTag, WorkWave } from '../components/primitives';
@@ -15,6 +16,10 @@ import { nodeFacts } from '../core/node-view';
 import { calloutFor, rateText, showsWave, splitEarned, stepStates, waveJobs, type Callout } from './derive';
 import { statusTick } from './state';
 
+/** The working squares' pulse, and how far behind the first each of the four runs (ms). */
+const workingPulseMs = 1400;
+const workingDelays = [0, 200, 400, 600] as const;
+
 export function Glow() {
   const phase = usePhase();
   const now = useNow(statusTick);
@@ -22,7 +27,7 @@ export function Glow() {
   if (busy) return null;
   return (
     <div className="cx-glow" data-lit={flag(lit)} aria-hidden="true">
-      <Beams lit now={lit ? now : undefined} count={11} seed={4} className="cx-glow-beams" />
+      <Beams lit now={lit ? now : undefined} step={statusTick} count={11} seed={4} className="cx-glow-beams" />
     </div>
   );
 }
@@ -99,6 +104,18 @@ export function Headline() {
   );
 }
 
+/** The four squares of the step at work, pulsing one after another. */
+function Working() {
+  const now = useBeat();
+  return (
+    <span className="cx-working">
+      {workingDelays.map((delay) => (
+        <span key={delay} style={pulseStyle(now === undefined ? undefined : pulseOpacity(now, workingPulseMs, delay))} />
+      ))}
+    </span>
+  );
+}
+
 function Steps({ progress }: { progress: number }) {
   return (
     <div className="cx-steps">
@@ -112,12 +129,7 @@ function Steps({ progress }: { progress: number }) {
           <span className="cx-step-mark" aria-hidden="true">
             {step.state === 'done' && <CheckIcon size={12} />}
             {step.state === 'active' && (
-              <span className="cx-working">
-                <span />
-                <span />
-                <span />
-                <span />
-              </span>
+              <Working />
             )}
           </span>
           {step.label}

@@ -1,13 +1,22 @@
 // The one-line notice under the activity: an update, standby, a pause, or the live ticker.
 import { expandToPage } from '../core/bridge';
-import { useDiriModel, useNow } from '../core/hooks';
+import type { CSSProperties } from 'react';
+import { useDiriModel, useNow, usePrefersReducedMotion } from '../core/hooks';
+import { riseAt } from '../core/motion';
 import { applyUpdate } from '../core/store';
 import { StatusSquare } from '../components/primitives';
 import { noticeFor } from './derive';
 import { statusTick, tickerEpoch } from './state';
 
+/** Where a rising line is at `since` ms: drawn on the status view's clock, in its frames. */
+function riseStyle(since: number): CSSProperties | undefined {
+  const { opacity, shift } = riseAt(since);
+  return opacity >= 1 ? undefined : { opacity, transform: `translateY(${shift}px)` };
+}
+
 export function NoticeLine() {
   const notice = noticeFor(useDiriModel(), useNow(statusTick), tickerEpoch);
+  const still = usePrefersReducedMotion();
   if (!notice) return null;
   const square = <StatusSquare tone={notice.tone} />;
   const status = <span className="cx-notice-status">{notice.status}</span>;
@@ -38,7 +47,9 @@ export function NoticeLine() {
         <div className="cx-notice" key={notice.tick}>
           {square}
           {status}
-          <span className="cx-notice-detail cx-roll">{notice.detail}</span>
+          <span className="cx-notice-detail cx-roll" style={still ? undefined : riseStyle(notice.since)}>
+            {notice.detail}
+          </span>
         </div>
       );
     default:

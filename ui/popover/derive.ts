@@ -104,7 +104,7 @@ export type Notice =
   | { kind: 'update'; tone: Tone; status: string; detail: string }
   | { kind: 'standby'; tone: Tone; status: string; detail: string }
   | { kind: 'paused'; tone: Tone; status: string; detail: string }
-  | { kind: 'ticker'; tone: Tone; status: string; detail: string; tick: number };
+  | { kind: 'ticker'; tone: Tone; status: string; detail: string; tick: number; since: number };
 
 /** The one-line notice: the first rule that applies, or none. */
 export function noticeFor(model: DiriModel, now: number, epoch: number): Notice | null {
@@ -125,7 +125,9 @@ export function noticeFor(model: DiriModel, now: number, epoch: number): Notice 
     case 'running': {
       const tick = tickerTick(now, epoch);
       const item = tickerItems[tick % tickerItems.length]!;
-      return { kind: 'ticker', tone: item.status === 'Declined' ? 'idle' : 'live', ...item, tick };
+      // how long the item has shown: its line rises in over the first moments
+      const since = Math.max(0, now - epoch) - tick * tickerPeriod;
+      return { kind: 'ticker', tone: item.status === 'Declined' ? 'idle' : 'live', ...item, tick, since };
     }
     default:
       return null;

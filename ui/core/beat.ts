@@ -1,0 +1,142 @@
+// The page's beat: one timer under every clock a view asks for and every pulse it draws.
+// WebKit draws a frame for each task that changes the page, and without a GPU a frame has a
+// fixed cost before the first pixel; clocks on timers of their own (the page's 200 ms, the
+// top bar's 500 ms, a pulse's steps) each drew their own frames. On the beat they all move in
+// one task, so the page draws one frame a beat and none between.
+//
+// The beat runs at the shortest period a clock asks for and falls on whole multiples of it
+// (a 200 ms beat at :00.000, :00.200, …). A clock of a longer period moves on the first beat
+// of each of its own periods; a follower (a pulse, a stepped rise) moves on every beat, and
+// alone it beats at `followerBeat`. While the page is hidden the beat stops; when it shows,
+// every clock reads the present at once, so the first frame back is exact.
+import { onShownChange, pageShown } from './visibility';
+
+/** The beat of a page whose only moving parts follow it (a pulse on a page without a clock). */
+export const followerBeat = 200;
+
+/** A follower's period: it moves on every beat, whatever the beat's period. */
+export const follow = 0;
+
+export interface Clock {
+  readonly period: number;
+  /** the instant the clock last moved to */
+  read(): number;
+  subscribe(listener: () => void): () => void;
+}
+
+interface State extends Clock {
+  now: number;
+  /** on the beat: read since it last stopped, or heard by a view */
+  running: boolean;
+  readonly listeners: Set<() => void>;
+}
+
+const clocks = new Map<number, State>();
+let timer: ReturnType<typeof setTimeout> | undefined;
+let beatPeriod = 0;
+
+/** The beat's period for the clocks that run now, or 0 when none does. */
+function periodNow(): number {
+  let shortest = Infinity;
+  let followers = false;
+  for (const clock of clocks.values()) {
+    if (!clock.running) continue;
+    if (clock.period === follow) followers = true;
+    else shortest = Math.min(shortest, clock.period);
+  }
+  return Number.isFinite(shortest) ? shortest : followers ? followerBeat : 0;
+}
+
+function arm(): void {
+  clearTimeout(timer);
+  timer = undefined;
+  beatPeriod = pageShown() ? periodNow() : 0;
+  if (beatPeriod === 0) return;
+  const now = Date.now();
+  timer = setTimeout(beat, (Math.floor(now / beatPeriod) + 1) * beatPeriod - now);
+}
+
+/** Moves `clock` to `now` if its period says so at this beat; answers whether it moved. */
+function moves(clock: State, now: number): boolean {
+  const due =
+    clock.period === follow ||
+    clock.period <= beatPeriod ||
+    Math.floor(now / clock.period) !== Math.floor(clock.now / clock.period);
+  if (due) clock.now = now;
+  return due;
+}
+
+function tell(moved: State[]): void {
+  for (const clock of moved) for (const listener of [...clock.listeners]) listener();
+}
+
+function beat(): void {
+  const now = Date.now();
+  const moved: State[] = [];
+  for (const clock of clocks.values()) {
+    if (!clock.running) continue;
+    // a view that rendered but never mounted leaves its clock with nobody to tell
+    if (clock.listeners.size === 0) clock.running = false;
+    else if (moves(clock, now)) moved.push(clock);
+  }
+  arm();
+  tell(moved);
+}
+
+onShownChange((shown) => {
+  if (!shown) return arm();
+  const now = Date.now();
+  const moved: State[] = [];
+  for (const clock of clocks.values()) {
+    if (clock.listeners.size === 0) continue;
+    clock.now = now;
+    clock.running = true;
+    moved.push(clock);
+  }
+  arm();
+  tell(moved);
+});
+
+function start(clock: State): void {
+  clock.now = Date.now();
+  if (!pageShown()) return;
+  clock.running = true;
+  if (periodNow() !== beatPeriod) arm();
+}
+
+/** The clock of `period` ms on the page's beat (`follow`: every beat). */
+export function clockOf(period: number): Clock {
+  const known = clocks.get(period);
+  if (known) return known;
+  const clock: State = {
+    period,
+    now: 0,
+    running: false,
+    listeners: new Set(),
+    read() {
+      // hidden, the clock keeps the instant it was started or last shown at
+      if (!clock.running && (clock.now === 0 || pageShown())) start(clock);
+      return clock.now;
+    },
+    subscribe(listener) {
+      clock.listeners.add(listener);
+      if (!clock.running) start(clock);
+      if (clock.now !== Date.now()) {
+        // a view that joins starts from the present, and so do the others on its clock
+        clock.now = Date.now();
+        tell([clock]);
+      }
+      return () => {
+        clock.listeners.delete(listener);
+        if (clock.listeners.size > 0) return;
+        clock.running = false;
+        if (periodNow() !== beatPeriod) arm();
+      };
+    },
+  };
+  clocks.set(period, clock);
+  return clock;
+}
+
+/** The beat's period now (0: no beat), for the tests and the benchmarks' probes. */
+export const beatNow = (): number => beatPeriod;
