@@ -25,7 +25,7 @@ import {
   type WaveInput,
 } from '../../ui/core/drawing';
 import { markPath } from '../../ui/core/mark';
-import { beamInstant, beamSway, beamTurns, cubicBezier } from '../../ui/core/motion';
+import { beamSway, cubicBezier } from '../../ui/core/motion';
 import type { Tone } from '../../ui/core/status';
 
 afterEach(cleanup);
@@ -219,41 +219,10 @@ describe('beams', () => {
     const delay = beamLayout(11, 4)[0]!.delay;
     rerender(<Beams lit now={delay * 1000 + 1200} count={11} seed={4} />);
     expect(block.hasAttribute('data-sway')).toBe(true);
-    const now = delay * 1000 + 1200;
-    expect(block.querySelector<HTMLElement>('.beam')!.style.transform).toBe(
-      `scaleY(${beamSway(beamInstant(now, 200, 0), delay).toFixed(4)})`,
-    );
+    expect(block.querySelector<HTMLElement>('.beam')!.style.transform).toBe(`scaleY(${beamSway(delay * 1000 + 1200, delay).toFixed(4)})`);
     rerender(<Beams now={5000} count={11} seed={4} />);
     expect(block.hasAttribute('data-sway')).toBe(false);
     expect(block.querySelector<HTMLElement>('.beam')!.style.transform).toBe('');
-  });
-
-  test('each beat of the clock moves the beams of one turn only, and each beam once a turn', () => {
-    const { container, rerender } = render(<Beams lit now={10_000} step={200} count={13} seed={5} />);
-    const heights = () => [...container.querySelectorAll<HTMLElement>('.beam')].map((beam) => beam.style.transform);
-    let before = heights();
-    const movedAt: number[][] = [];
-    for (let beat = 1; beat <= 6; beat++) {
-      // a beat arrives a few ms late, as timers do
-      rerender(<Beams lit now={10_000 + beat * 200 + 3} step={200} count={13} seed={5} />);
-      const after = heights();
-      movedAt.push(after.flatMap((h, n) => (h !== before[n] ? [n] : [])));
-      before = after;
-    }
-    for (const moved of movedAt) {
-      expect(moved.length).toBeGreaterThan(0);
-      expect(moved.length).toBeLessThanOrEqual(Math.ceil(13 / beamTurns));
-      // one turn: every third beam
-      expect(new Set(moved.map((n) => n % beamTurns)).size).toBe(1);
-    }
-    // over a round of turns every beam moved once
-    expect(movedAt.slice(0, beamTurns).flat().sort((a, b) => a - b)).toEqual([...Array(13).keys()]);
-    // a beam is drawn at the last beat of its turn: never ahead of the clock, at most a round behind
-    for (let n = 0; n < 13; n++) {
-      const at = beamInstant(10_403, 200, n);
-      expect(at).toBeLessThanOrEqual(10_403);
-      expect(10_400 - at).toBeLessThan(beamTurns * 200);
-    }
   });
 
   test('a lit beam sways from full height to 82 % and back every 4.8 s, eased, from its delay', () => {

@@ -4,25 +4,23 @@
 import { memo, useMemo } from 'react';
 import { usePrefersReducedMotion } from '../core/hooks';
 import { beamLayout, latticePath, pairingCells, pairingGrid, wavePaths, waveStrokes } from '../core/drawing';
-import { beamInstant, beamSway } from '../core/motion';
+import { beamSway } from '../core/motion';
 import type { Tone } from '../core/status';
 import { flag } from './attrs';
 
 /**
  * Light beams hanging from the top of their parent. Lit beams sway with `now`, the clock of
- * `step` ms of the view they are in (no clock: they stand still), a third of them a beat.
+ * the view they are in (no clock: they stand still), on its beat.
  */
 export const Beams = memo(function Beams({
   lit,
   now,
-  step = 200,
   count = 9,
   seed = 3,
   className,
 }: {
   lit?: boolean;
   now?: number;
-  step?: number;
   count?: number;
   seed?: number;
   className?: string;
@@ -47,7 +45,7 @@ export const Beams = memo(function Beams({
             height: `${beam.height}%`,
             width: `${beam.width}px`,
             opacity: beam.opacity,
-            transform: sway ? `scaleY(${beamSway(beamInstant(now, step, n), beam.delay).toFixed(4)})` : undefined,
+            transform: sway ? `scaleY(${beamSway(now, beam.delay).toFixed(4)})` : undefined,
           }}
         />
       ))}

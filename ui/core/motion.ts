@@ -77,20 +77,3 @@ export function beamSway(now: number, delay: number): number {
   return 1 - (1 - beamLow) * eased;
 }
 
-/**
- * The beams move in this many turns, one turn a beat. WebKit paints a frame's changed boxes
- * one by one only while there are at most ten of them; past that it paints one box around
- * them all, which over the Overview's hero is most of the page. A turn moves every third
- * beam, so a beat's changes stay a handful of thin boxes.
- */
-export const beamTurns = 3;
-
-/**
- * The instant beam `n` is drawn at, on a clock of `step` ms at `now`: the last beat of its
- * turn, so that each beat moves the beams of one turn and leaves the others where they are.
- */
-export function beamInstant(now: number, step: number, n: number): number {
-  const beat = Math.floor(now / step);
-  const since = (((beat - n) % beamTurns) + beamTurns) % beamTurns;
-  return (beat - since) * step;
-}

@@ -62,7 +62,7 @@ function HeroArt() {
   const lit = phaseStatus[phase].earning;
   return (
     <div className="ov-art" aria-hidden="true">
-      <Beams className="ov-beams" count={13} seed={5} lit={lit} now={lit ? now : undefined} step={pageTick} />
+      <Beams className="ov-beams" count={13} seed={5} lit={lit} now={lit ? now : undefined} />
       <div className="ov-iso">
         <IsoMachine size={230} stacks={2} state={visualState(phase)} />
       </div>

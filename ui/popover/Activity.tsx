@@ -27,7 +27,7 @@ export function Glow() {
   if (busy) return null;
   return (
     <div className="cx-glow" data-lit={flag(lit)} aria-hidden="true">
-      <Beams lit now={lit ? now : undefined} step={statusTick} count={11} seed={4} className="cx-glow-beams" />
+      <Beams lit now={lit ? now : undefined} count={11} seed={4} className="cx-glow-beams" />
     </div>
   );
 }
