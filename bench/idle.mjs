@@ -9,8 +9,15 @@
 // as a share of one core. The machine's load average is printed with each figure: other
 // work on the machine shows up in every figure, the bare program's included. The shown
 // places are set beside the bare program with a page whose one text changes every 200 ms
-// (`--tick`): the least a page on a 200 ms clock costs in WebKitGTK here. Each line also
-// says how many frames the shell drew of its views and how many pixels they covered.
+// (`--tick`): the least a page on a 200 ms clock costs in WebKitGTK here, and held to at most
+// 1.5 times it. Each line also says how many frames the shell drew of its views a second and
+// a tick of the page's clock (at most one), how many pixels a frame covered and in how many
+// boxes (WebKit paints up to ten boxes one by one, past that one box around them all).
+//
+// Every place settles for ZU_BENCH_SETTLE_S seconds (40) before it is measured, the bare
+// program's too: JavaScriptCore compiles the page's hot functions in its first half minute
+// or so (its JIT threads), which is the start's cost and not what a window that stays open
+// costs; `ZU_BENCH_SETTLE_S=3` measures from the start as before.
 import { readFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import {
@@ -32,8 +39,8 @@ import {
 } from './lib.mjs';
 
 const seconds = envCount('ZU_BENCH_IDLE_S', 30);
-const settleMs = 3000;
-const goals = { shown: 3, tray: 0.5 }; // % of one core
+const settleMs = envCount('ZU_BENCH_SETTLE_S', 40) * 1000;
+const goals = { shownRatio: 1.5, tray: 0.5 }; // × the bare ticking page; % of one core
 const ticksPerSecond = 100; // USER_HZ on Linux
 // where the top bar of the 1280-px main window has these pages, from the window's corner
 const pageAt = /** @type {const} */ ({ jobs: [222, 29], earnings: [291, 29], logs: [612, 29] });
@@ -82,9 +89,9 @@ async function mainWindow(desktop, pid) {
  * @param {import('./lib.mjs').Desktop} desktop
  * @param {string} path
  * @param {string[]} args
- * @param {{ env?: NodeJS.ProcessEnv, painted?: string | null, page?: keyof typeof pageAt | null }} [options]
+ * @param {{ env?: NodeJS.ProcessEnv, painted?: string | null, page?: keyof typeof pageAt | null, tick?: number }} [options]
  */
-async function idleShare(desktop, path, args, { env = {}, painted = 'paint main', page = null } = {}) {
+async function idleShare(desktop, path, args, { env = {}, painted = 'paint main', page = null, tick = 0 } = {}) {
   return withSession(desktop, async (session) => {
     const proc = startInSession(session, path, args, { env, Process: Proc });
     // hidden pages may never paint: give them the time a shown one takes, and more
@@ -114,21 +121,36 @@ async function idleShare(desktop, path, args, { env = {}, painted = 'paint main'
       total += used;
       byProcess.push(`${comm} ${fmt((used / seconds) * 100, 2)} %`);
     }
-    // what the shell drew of its views meanwhile (the app only): frames and pixels a second
-    const pixels = draws.reduce((sum, m) => sum + Number(m.detail.split(' ')[2] ?? 0), 0);
-    const drawn = draws.length ? `${fmt(draws.length / seconds, 1)} frames/s, ${fmt(pixels / seconds / 1e6, 2)} Mpx/s` : '';
-    return { share: (total / seconds) * 100, byProcess, drawn, load: (load + load1()) / 2 };
+    // what the shell drew of its views meanwhile (the app only): frames, pixels and boxes
+    const frames = draws.map((m) => m.detail.split(' ')).map(([, boxes, pixels]) => ({ boxes: Number(boxes), pixels: Number(pixels) }));
+    const pixels = frames.reduce((sum, f) => sum + f.pixels, 0);
+    const fps = frames.length / seconds;
+    const draw = frames.length
+      ? {
+          fps,
+          perTick: tick ? (fps * tick) / 1000 : NaN,
+          pixelsPerFrame: pixels / frames.length,
+          boxesMax: Math.max(...frames.map((f) => f.boxes)),
+          bounds: frames.filter((f) => f.boxes === 1).length / frames.length,
+        }
+      : null;
+    const drawn = draw
+      ? `${fmt(fps, 1)} frames/s${tick ? ` (${fmt(draw.perTick, 2)} a ${tick} ms tick)` : ''}, ${fmt(draw.pixelsPerFrame / 1000, 1)} kpx a frame, at most ${draw.boxesMax} boxes, ${fmt(draw.bounds * 100, 0)} % of frames one box`
+      : '';
+    return { share: (total / seconds) * 100, byProcess, drawn, draw, load: (load + load1()) / 2 };
   });
 }
 
-/** @type {{ name: string, args: string[], painted?: string | null, page?: keyof typeof pageAt, goal: number }[]} */
+// each shown place with the period of its page's beat (its shortest clock): the frames a
+// second it may draw
+/** @type {{ name: string, args: string[], painted?: string | null, page?: keyof typeof pageAt, tick: number }[]} */
 const allCases = [
-  { name: 'in the tray only (--hidden)', args: ['--hidden'], painted: null, goal: goals.tray },
-  { name: 'popover open (--hidden --compact)', args: ['--hidden', '--compact'], painted: 'paint tray', goal: goals.shown },
-  { name: 'main window on the Overview', args: [], goal: goals.shown },
-  { name: 'main window on Jobs', args: [], page: 'jobs', goal: goals.shown },
-  { name: 'main window on Earnings', args: [], page: 'earnings', goal: goals.shown },
-  { name: 'main window on Logs', args: [], page: 'logs', goal: goals.shown },
+  { name: 'in the tray only (--hidden)', args: ['--hidden'], painted: null, tick: 0 },
+  { name: 'popover open (--hidden --compact)', args: ['--hidden', '--compact'], painted: 'paint tray', tick: 200 },
+  { name: 'main window on the Overview', args: [], tick: 200 },
+  { name: 'main window on Jobs', args: [], page: 'jobs', tick: 250 },
+  { name: 'main window on Earnings', args: [], page: 'earnings', tick: 200 },
+  { name: 'main window on Logs', args: [], page: 'logs', tick: 500 },
 ];
 // ZU_BENCH_IDLE_ONLY=overview,logs runs the cases whose names hold one of these words
 const only = (process.env.ZU_BENCH_IDLE_ONLY ?? '').toLowerCase().split(',').filter(Boolean);
@@ -147,26 +169,28 @@ async function main() {
     line('bare --two --tick', bareTick);
     const results = [];
     for (const c of cases) {
-      const r = await idleShare(desktop, app, c.args, { env: { ZU_BENCH: 'draws' }, painted: c.painted, page: c.page });
+      const r = await idleShare(desktop, app, c.args, { env: { ZU_BENCH: 'draws' }, painted: c.painted, page: c.page, tick: c.tick });
       line(`app ${c.args.join(' ') || ''}${c.page ? ` on ${c.page}` : ''}`.replace(/ +/g, ' '), r);
       results.push({ ...c, ...r });
     }
     const bareLast = await idleShare(desktop, bare, ['--two']);
     line('bare --two, again', bareLast);
     const b = (bareFirst.share + bareLast.share) / 2;
-    printTable(`idle CPU over ${seconds} s, % of one core`, results.map((r) => {
+    const rows = results.flatMap((r) => {
       // a hidden app against the bare program's blank pages; a shown one against its ticking page
-      const hidden = r.goal === goals.tray;
-      const base = hidden ? b : bareTick.share;
-      return {
-      measure: `idle CPU, ${r.name}`,
-      app: `${fmt(r.share, 2)} %`,
-      baseline: `${fmt(base, 2)} %${hidden ? '' : ' (ticking)'}`,
-      ratio: base > 0.05 ? fmt(r.share / base, 1) : '—',
-      goal: `≤ ${r.goal} %`,
-      met: r.share <= r.goal,
-      };
-    }));
+      if (!r.tick) {
+        return [{ measure: `idle CPU, ${r.name}`, app: `${fmt(r.share, 2)} %`, baseline: `${fmt(b, 2)} %`,
+          ratio: b > 0.05 ? fmt(r.share / b, 1) : '—', goal: `≤ ${goals.tray} %`, met: r.share <= goals.tray }];
+      }
+      const ratio = r.share / bareTick.share;
+      const cpu = { measure: `idle CPU, ${r.name}`, app: `${fmt(r.share, 2)} %`, baseline: `${fmt(bareTick.share, 2)} % (ticking)`,
+        ratio: fmt(ratio, 2), goal: `≤ ${goals.shownRatio} × bare`, met: ratio <= goals.shownRatio };
+      if (!r.draw) return [cpu];
+      return [cpu, { measure: `  frames a ${r.tick} ms tick; kpx a frame; most boxes`,
+        app: `${fmt(r.draw.perTick, 2)}; ${fmt(r.draw.pixelsPerFrame / 1000, 1)}; ${r.draw.boxesMax}`, baseline: '', ratio: '',
+        goal: '≤ 1; —; ≤ 10', met: r.draw.perTick <= 1.05 && r.draw.boxesMax <= 10 }];
+    });
+    printTable(`idle CPU over ${seconds} s after ${settleMs / 1000} s, % of one core`, rows);
     printNotes();
   } finally {
     await stopDesktop(desktop);

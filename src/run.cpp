@@ -17,6 +17,7 @@
 #include "lib/bridge.hpp"
 #include "lib/config.hpp"
 #include "lib/flags.hpp"
+#include "lib/gpu.hpp"
 #include "lib/mark.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 
@@ -31,6 +32,18 @@ bool env_on(const char* name) {
 std::string env_text(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// The kernel drivers behind the machine's DRM render nodes (what WebKit draws with on a GPU).
+std::vector<std::string> render_node_drivers() {
+  std::vector<std::string> drivers;
+  std::error_code error;
+  for (const auto& node : std::filesystem::directory_iterator("/sys/class/drm", error)) {
+    if (!node.path().filename().string().starts_with("renderD")) continue;
+    const auto driver = std::filesystem::read_symlink(node.path() / "device" / "driver", error);
+    if (!error) drivers.push_back(driver.filename().string());
+  }
+  return drivers;
 }
 
 // The program that runs, as the autostart entry starts it again.
@@ -93,7 +106,7 @@ int run(int argc, char** argv) {
   const std::string folder = "/" + std::string(program);
   options.data_dir = g_get_user_data_dir() + folder;
   options.cache_dir = g_get_user_cache_dir() + folder;
-  options.hardware_acceleration = env_on("ZU_GPU");
+  options.hardware_acceleration = use_gpu(env_text("ZU_GPU"), render_node_drivers());
   options.webkit_features = env_text("ZU_WEBKIT_FEATURES");
   options.web_memory_limit_mib = static_cast<unsigned>(std::max(0, std::atoi(env_text("ZU_WEB_MEMORY_MIB").c_str())));
   options.bench = env_on("ZU_BENCH");

@@ -143,11 +143,18 @@ WebKitWebView* Pages::create_view(WindowLabel label) {
     signals_.connect(view, "draw", G_CALLBACK(+[](GtkWidget* drawn, cairo_t* cr, gpointer self) -> gboolean {
                        cairo_rectangle_list_t* rects = cairo_copy_clip_rectangle_list(cr);
                        long area = 0;
+                       std::string boxes;
                        if (rects->status == CAIRO_STATUS_SUCCESS)
-                         for (int i = 0; i < rects->num_rectangles; ++i)
-                           area += long(rects->rectangles[i].width * rects->rectangles[i].height);
+                         for (int i = 0; i < rects->num_rectangles; ++i) {
+                           const cairo_rectangle_t& r = rects->rectangles[i];
+                           area += long(r.width * r.height);
+                           // each box as x,y,w,h in the view's points
+                           boxes += " " + std::to_string(long(r.x)) + "," + std::to_string(long(r.y)) + "," +
+                                    std::to_string(long(r.width)) + "," + std::to_string(long(r.height));
+                         }
                        const std::string detail = std::string(label_name(label_of(drawn))) + " " +
-                                                  std::to_string(rects->num_rectangles) + " " + std::to_string(area);
+                                                  std::to_string(rects->num_rectangles) + " " + std::to_string(area) +
+                                                  boxes;
                        cairo_rectangle_list_destroy(rects);
                        static_cast<Pages*>(self)->bench_("draw", detail);
                        return FALSE;
