@@ -47,6 +47,10 @@ const pageAt = /** @type {const} */ ({ jobs: [222, 29], earnings: [291, 29], log
 
 const app = binary('zu-rozi');
 const bare = binary('bare-webkit');
+// ZU_GPU=1: both with hardware acceleration, as startup.mjs does
+const gpu = Boolean(process.env.ZU_GPU && process.env.ZU_GPU !== '0');
+const gpuEnv = gpu ? { ZU_GPU: '1' } : {};
+const bareArgs = (args) => (gpu ? [...args, '--gpu'] : args);
 
 /** CPU seconds used so far by a process tree, and by which processes. */
 function treeCpu(root) {
@@ -159,21 +163,21 @@ const cases = only.length ? allCases.filter((c) => only.some((w) => c.name.toLow
 async function main() {
   const desktop = await startDesktop();
   try {
-    console.log(`idle CPU on ${desktop.display}: ${seconds} s each; load average (1 min) with each`);
+    console.log(`idle CPU on ${desktop.display}${gpu ? ', hardware acceleration on' : ''}: ${seconds} s each; load average (1 min) with each`);
     const line = (name, r) =>
       console.log(`  ${name}: ${fmt(r.share, 2)} % at load ${fmt(r.load, 2)} (${r.byProcess.join(', ')})${r.drawn ? `; drew ${r.drawn}` : ''}`);
-    const bareFirst = await idleShare(desktop, bare, ['--two']);
+    const bareFirst = await idleShare(desktop, bare, bareArgs(['--two']));
     line('bare --two', bareFirst);
     // the least a shown page that ticks five times a second costs here: one text changing
-    const bareTick = await idleShare(desktop, bare, ['--two', '--tick']);
+    const bareTick = await idleShare(desktop, bare, bareArgs(['--two', '--tick']));
     line('bare --two --tick', bareTick);
     const results = [];
     for (const c of cases) {
-      const r = await idleShare(desktop, app, c.args, { env: { ZU_BENCH: 'draws' }, painted: c.painted, page: c.page, tick: c.tick });
+      const r = await idleShare(desktop, app, c.args, { env: { ZU_BENCH: 'draws', ...gpuEnv }, painted: c.painted, page: c.page, tick: c.tick });
       line(`app ${c.args.join(' ') || ''}${c.page ? ` on ${c.page}` : ''}`.replace(/ +/g, ' '), r);
       results.push({ ...c, ...r });
     }
-    const bareLast = await idleShare(desktop, bare, ['--two']);
+    const bareLast = await idleShare(desktop, bare, bareArgs(['--two']));
     line('bare --two, again', bareLast);
     const b = (bareFirst.share + bareLast.share) / 2;
     const rows = results.flatMap((r) => {
@@ -186,9 +190,10 @@ async function main() {
       const cpu = { measure: `idle CPU, ${r.name}`, app: `${fmt(r.share, 2)} %`, baseline: `${fmt(bareTick.share, 2)} % (ticking)`,
         ratio: fmt(ratio, 2), goal: `≤ ${goals.shownRatio} × bare`, met: ratio <= goals.shownRatio };
       if (!r.draw) return [cpu];
-      return [cpu, { measure: `  frames a ${r.tick} ms tick; kpx a frame; most boxes`,
-        app: `${fmt(r.draw.perTick, 2)}; ${fmt(r.draw.pixelsPerFrame / 1000, 1)}; ${r.draw.boxesMax}`, baseline: '', ratio: '',
-        goal: '≤ 1; —; ≤ 10', met: r.draw.perTick <= 1.05 && r.draw.boxesMax <= 10 }];
+      // a frame of one box is most often WebKit's box around more than ten changes
+      return [cpu, { measure: `  frames a ${r.tick} ms tick (kpx a frame, most boxes, frames of one box)`,
+        app: `${fmt(r.draw.perTick, 2)} (${fmt(r.draw.pixelsPerFrame / 1000, 1)}, ${r.draw.boxesMax}, ${fmt(r.draw.bounds * 100, 0)} %)`,
+        baseline: '', ratio: '', goal: '≤ 1', met: r.draw.perTick <= 1.05 }];
     });
     printTable(`idle CPU over ${seconds} s after ${settleMs / 1000} s, % of one core`, rows);
     printNotes();

@@ -169,17 +169,28 @@ describe('theme', () => {
       assert.match(body, /^"Geist Variable"/);
     }));
 
-  test('reduced motion stops pulses after one short cycle', async () => {
+  test("a pulse moves with the page's beat, and keeps still when the system asks for less motion", async () => {
+    // the square's opacity over a pulse's cycle, sampled every 100 ms
     const pulse = (page) =>
-      page.locator('.sq[data-pulse]').first().evaluate((el) => {
-        const style = getComputedStyle(el);
-        return [style.animationName, style.animationDuration, style.animationIterationCount];
-      });
+      page.locator('.sq[data-pulse]').first().evaluate(
+        (el) =>
+          new Promise((done) => {
+            const seen = [];
+            const timer = setInterval(() => {
+              seen.push(Number(getComputedStyle(el).opacity));
+              if (seen.length === 16) {
+                clearInterval(timer);
+                done(seen);
+              }
+            }, 100);
+          }),
+      );
     await withPage('/?state=syncing', {}, async (page) => {
-      assert.deepEqual(await pulse(page), ['sq-pulse', '1.6s', 'infinite']);
+      const seen = await pulse(page);
+      assert.ok(Math.min(...seen) < 0.5 && Math.max(...seen) > 0.9, `opacity over a cycle: ${seen}`);
     });
     await withPage('/?state=syncing', { reducedMotion: 'reduce' }, async (page) => {
-      assert.deepEqual(await pulse(page), ['sq-pulse', '0.001s', '1']);
+      assert.deepEqual([...new Set(await pulse(page))], [1]);
     });
   });
 });

@@ -1,5 +1,6 @@
 // A page left alone redraws only when its clock ticks: no transition may be restarted by
-// every tick, which would keep the page drawing frames without a pause.
+// every tick, which would keep the page drawing frames without a pause; no CSS animation runs
+// on and on; and everything that changes, changes on the page's beat, in one task a beat.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { useBrowser } from './harness.mjs';
@@ -44,5 +45,52 @@ for (const path of paths) {
           }),
       );
       assert.deepEqual(running, [], 'transitions running through most of two seconds');
+    }));
+}
+
+// each place with the period of its page's beat
+const beats = [
+  ['/?state=running#/overview', 200],
+  ['/?state=syncing#/overview', 200],
+  ['/?state=starting#/overview', 200],
+  ['/?state=running#/jobs', 250],
+  ['/?state=running#/earnings', 200],
+  ['/?state=running#/logs', 500],
+  ['/compact/?state=running', 200],
+  ['/compact/?state=starting', 200],
+  ['/compact/?state=syncing', 200],
+];
+
+for (const [path, period] of beats) {
+  test(`${path}: every change falls on the ${period} ms beat, and no animation runs on its own`, () =>
+    withPage(path, {}, async (page) => {
+      await page.waitForTimeout(800);
+      const { moments, endless } = await page.evaluate(
+        (span) =>
+          new Promise((done) => {
+            // the instants at which the page changed: a mutation observer's callback runs at
+            // the end of the task that changed it
+            const at = [];
+            const observer = new MutationObserver(() => at.push(performance.now()));
+            observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+            setTimeout(() => {
+              observer.disconnect();
+              const endless = document
+                .getAnimations()
+                .filter((a) => a instanceof CSSAnimation && a.effect?.getTiming().iterations === Infinity)
+                .map((a) => /** @type {CSSAnimation} */ (a).animationName);
+              done({ moments: at, endless });
+            }, span);
+          }),
+        3000,
+      );
+      assert.deepEqual(endless, []);
+      // changes less than 30 ms apart are one beat's (a task and the renders it set off)
+      const beatsSeen = moments.filter((t, i) => i === 0 || t - /** @type {number} */ (moments[i - 1]) > 30);
+      assert.ok(beatsSeen.length > 0, 'the page changed');
+      assert.ok(
+        beatsSeen.length <= 3000 / period + 1,
+        `${beatsSeen.length} moments of change in 3 s on a ${period} ms beat: ${beatsSeen.map((t) => Math.round(t)).join(' ')}`,
+      );
     }));
 }

@@ -181,14 +181,30 @@ export function useCopy(resetMs = 1400): Copy {
 
 const reducedQuery = '(prefers-reduced-motion: reduce)';
 
+// One query list for the page, asked again at every render of whatever moves: WebKit keeps
+// each list matchMedia makes registered with the document, and one made per render (five
+// times a second, in every part that moves) was memory that never came back.
+let reducedList: MediaQueryList | null | undefined;
+let reducedMatch: typeof window.matchMedia | undefined;
+
+function reducedMotionList(): MediaQueryList | null {
+  if (typeof window.matchMedia !== 'function') return null;
+  // a test may put another matchMedia in place: a list follows the function it came from
+  if (reducedList === undefined || reducedMatch !== window.matchMedia) {
+    reducedMatch = window.matchMedia;
+    reducedList = window.matchMedia(reducedQuery);
+  }
+  return reducedList;
+}
+
 /** Whether the system asks for less motion, right now. */
 export function systemReducedMotion(): boolean {
-  return typeof window.matchMedia === 'function' && window.matchMedia(reducedQuery).matches;
+  return reducedMotionList()?.matches ?? false;
 }
 
 function subscribeReducedMotion(onChange: () => void): () => void {
-  if (typeof window.matchMedia !== 'function') return () => {};
-  const query = window.matchMedia(reducedQuery);
+  const query = reducedMotionList();
+  if (!query) return () => {};
   query.addEventListener('change', onChange);
   return () => query.removeEventListener('change', onChange);
 }

@@ -1,9 +1,9 @@
 // The Jobs page: the jobs running now with a live escrow panel, the offers the policy weighed, and past jobs.
 import { useState } from 'react';
-import { useLive } from '../core/hooks';
+import { useDiriModel, useLive } from '../core/hooks';
 import { formatDuration } from '../core/format';
 import type { DiriModel } from '../core/model';
-import type { JobAtWork, NodeView } from '../core/node-view';
+import { nodeFacts, type JobAtWork, type NodeView } from '../core/node-view';
 import { navigate } from '../core/routes';
 import { sample } from '../core/sample';
 import { reachLabels } from '../core/status';
@@ -36,12 +36,15 @@ const tabs: readonly JobsTab[] = ['running', 'offers', 'history'];
 /** The page clock: four ticks a second. */
 const pageTick = 250;
 
+const jobsRunningOf = (model: DiriModel) => nodeFacts(model).jobsRunning;
+
+/** The page and its tabs; only the running jobs' rows and the detail panel follow the clock. */
 export function JobsPage({ arg }: { arg: string | null }) {
-  const { model, view } = useLive(pageTick);
+  const jobsRunning = useDiriModel(jobsRunningOf);
   // the argument is read once, when the page mounts; later changes of it leave these alone
   const [tab, setTab] = useState<JobsTab>(() => openingTab(arg));
   const [selected, setSelected] = useState(() => openingJob(arg));
-  const labels = tabLabels(view.jobsRunning);
+  const labels = tabLabels(jobsRunning);
 
   return (
     <div className="page jobs" data-tab={tab}>
@@ -62,13 +65,7 @@ export function JobsPage({ arg }: { arg: string | null }) {
         you for every second of work.
       </PageHeader>
       {tab === 'running' && (
-        <RunningTab
-          model={model}
-          view={view}
-          selected={selected}
-          onSelect={setSelected}
-          onAllOffers={() => setTab('offers')}
-        />
+        <RunningTab selected={selected} onSelect={setSelected} onAllOffers={() => setTab('offers')} />
       )}
       {tab === 'offers' && <OffersTab />}
       {tab === 'history' && <HistoryTab />}
@@ -77,78 +74,95 @@ export function JobsPage({ arg }: { arg: string | null }) {
 }
 
 function RunningTab({
-  model,
-  view,
   selected,
   onSelect,
   onAllOffers,
 }: {
-  model: DiriModel;
-  view: NodeView;
   selected: string;
   onSelect: (id: string) => void;
   onAllOffers: () => void;
 }) {
-  const work = view.jobs.find(({ job }) => job.id === selected) ?? view.jobs[0];
   return (
     <div className="split" role="tabpanel">
       <div className="split-main">
-        <table className="table jobs-table">
-          <TableHead
-            columns={['Job', 'Type', 'Customer', 'Reach', numeric('ZU/s'), numeric('Running'), numeric('Earned')]}
-          />
-          <tbody>
-            {view.jobs.length > 0 ? (
-              view.jobs.map(({ job: row, seconds: secs }) => (
-                <tr key={row.id} {...clickableRow(() => onSelect(row.id))} data-selected={flag(row.id === selected)}>
-                  <td>
-                    <span className="row-name">
-                      <StatusSquare pulse />
-                      <span className="mono">{row.name}</span>
-                    </span>
-                  </td>
-                  <td>
-                    <KindChip kind={row.kind} />
-                  </td>
-                  <td className="mono muted">{row.customer}</td>
-                  <td className="muted">{reachLabels[row.reach]}</td>
-                  <td className="num">{zu(row.rate)}</td>
-                  <td className="num">{formatDuration(secs)}</td>
-                  <td className="num">{zu(secs * row.rate)}</td>
-                </tr>
-              ))
-            ) : (
-              <EmptyRow span={7}>{idleLine(model.phase)}</EmptyRow>
-            )}
-          </tbody>
-        </table>
+        <RunningTable selected={selected} onSelect={onSelect} />
         <CaptionRow>Sample jobs · rates are what each customer's offer said, shown before it was accepted</CaptionRow>
-        <section className="card jobs-weighed">
-          <CaptionRow
-            right={
-              <button type="button" className="link" onClick={onAllOffers}>
-                All offers
-              </button>
-            }
-          >
-            Weighed in the last hour
-          </CaptionRow>
-          <ul className="jobs-weighed-list">
-            {sample.offers.map((offer) => (
-              <li key={offer.id} className="jobs-weighed-line dash-top" data-v={offer.verdict}>
-                <StatusSquare tone={offer.verdict === 'accepted' ? 'live' : 'idle'} />
-                <span className="mono">{offer.name}</span>
-                <span className="muted jobs-weighed-why">{weighedReason(offer)}</span>
-                <span className="num">{zu(offer.rate)}</span>
-                <span className="mono muted jobs-weighed-age">{offer.age}</span>
-              </li>
-            ))}
-          </ul>
-        </section>
+        <Weighed onAllOffers={onAllOffers} />
       </div>
-      {work && <JobDetail work={work} model={model} view={view} />}
+      <SelectedJob selected={selected} />
     </div>
   );
+}
+
+/** The running jobs, their times and earnings on the clock. */
+function RunningTable({ selected, onSelect }: { selected: string; onSelect: (id: string) => void }) {
+  const { model, view } = useLive(pageTick);
+  return (
+    <table className="table jobs-table">
+      <TableHead
+        columns={['Job', 'Type', 'Customer', 'Reach', numeric('ZU/s'), numeric('Running'), numeric('Earned')]}
+      />
+      <tbody>
+        {view.jobs.length > 0 ? (
+          view.jobs.map(({ job: row, seconds: secs }) => (
+            <tr key={row.id} {...clickableRow(() => onSelect(row.id))} data-selected={flag(row.id === selected)}>
+              <td>
+                <span className="row-name">
+                  <StatusSquare pulse />
+                  <span className="mono">{row.name}</span>
+                </span>
+              </td>
+              <td>
+                <KindChip kind={row.kind} />
+              </td>
+              <td className="mono muted">{row.customer}</td>
+              <td className="muted">{reachLabels[row.reach]}</td>
+              <td className="num">{zu(row.rate)}</td>
+              <td className="num">{formatDuration(secs)}</td>
+              <td className="num">{zu(secs * row.rate)}</td>
+            </tr>
+          ))
+        ) : (
+          <EmptyRow span={7}>{idleLine(model.phase)}</EmptyRow>
+        )}
+      </tbody>
+    </table>
+  );
+}
+
+/** The offers weighed in the last hour: sample records, nothing on the clock. */
+function Weighed({ onAllOffers }: { onAllOffers: () => void }) {
+  return (
+    <section className="card jobs-weighed">
+      <CaptionRow
+        right={
+          <button type="button" className="link" onClick={onAllOffers}>
+            All offers
+          </button>
+        }
+      >
+        Weighed in the last hour
+      </CaptionRow>
+      <ul className="jobs-weighed-list">
+        {sample.offers.map((offer) => (
+          <li key={offer.id} className="jobs-weighed-line dash-top" data-v={offer.verdict}>
+            <StatusSquare tone={offer.verdict === 'accepted' ? 'live' : 'idle'} />
+            <span className="mono">{offer.name}</span>
+            <span className="muted jobs-weighed-why">{weighedReason(offer)}</span>
+            <span className="num">{zu(offer.rate)}</span>
+            <span className="mono muted jobs-weighed-age">{offer.age}</span>
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+/** The selected job's panel while the node earns, its escrow on the clock. */
+function SelectedJob({ selected }: { selected: string }) {
+  const { model, view } = useLive(pageTick);
+  const work = view.jobs.find(({ job }) => job.id === selected) ?? view.jobs[0];
+  return work ? <JobDetail work={work} model={model} view={view} /> : null;
 }
 
 function JobDetail({ work, model, view }: { work: JobAtWork; model: DiriModel; view: NodeView }) {

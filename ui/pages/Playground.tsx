@@ -4,7 +4,7 @@ import { PauseIcon, PlayIcon, RestartIcon } from '../components/icons';
 import { CaptionRow, Lattice, PageHeader, StatusSquare, TermDots } from '../components/primitives';
 import { useWidth } from '../components/useWidth';
 import { formatAmount } from '../core/format';
-import { usePageShown } from '../core/hooks';
+import { systemReducedMotion, usePageShown } from '../core/hooks';
 import { sample, type Scenario, type ScenarioStep } from '../core/sample';
 import {
   agentLit,
@@ -32,15 +32,13 @@ import {
 const footCaption =
   'Sample scenarios · in the app each run uses ZU Sim and faucet ZU; your node relays and checks every block';
 
-const prefersReducedMotion = () =>
-  typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
 
 /** The packet of one step: it flies from sender to receiver once, from the moment it appears. */
 function Packet({ from, to, paid }: { from: Point; to: Point; paid: boolean }) {
   const [elapsed, setElapsed] = useState(0);
 
   useEffect(() => {
-    if (prefersReducedMotion()) {
+    if (systemReducedMotion()) {
       setElapsed(packetMs);
       return;
     }
