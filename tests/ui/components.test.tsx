@@ -163,6 +163,32 @@ describe('icons', () => {
   });
 });
 
+test('what moves asks the system about motion through one query list, however often it renders', () => {
+  // WebKit keeps every list matchMedia makes: one a render was memory that never came back
+  const lists: string[] = [];
+  vi.stubGlobal('matchMedia', (query: string) => {
+    lists.push(query);
+    return { matches: false, addEventListener() {}, removeEventListener() {} };
+  });
+  const { rerender } = render(
+    <>
+      <Beams lit now={0} count={13} seed={5} />
+      <StatusSquare pulse />
+    </>,
+  );
+  for (let tick = 1; tick <= 50; tick++) {
+    rerender(
+      <>
+        <Beams lit now={tick * 200} count={13} seed={5} />
+        <StatusSquare pulse />
+      </>,
+    );
+  }
+  expect(lists).toEqual(['(prefers-reduced-motion: reduce)']);
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
 describe('beams', () => {
   test('the first beam of seed 3 follows the drawn sequence', () => {
     // s = (s × 9301 + 49297) mod 233280 from 3: 77200, 50657, 217734, 89551, 153548
