@@ -149,6 +149,20 @@ describe('one beat under every clock of the page', () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
+  test('a pulse turns on and off with the phase, and back, without upsetting its view', () => {
+    vi.setSystemTime(7_000_000);
+    const { result, rerender, unmount } = renderHook(({ on }) => usePulse(1600, on), { initialProps: { on: false } });
+    expect(result.current).toBeUndefined();
+    rerender({ on: true });
+    expect(result.current).toBe(1);
+    act(() => vi.advanceTimersByTime(800));
+    expect(result.current).toBe(0.35);
+    rerender({ on: false });
+    expect(result.current).toBeUndefined();
+    unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   test('a pulse keeps still, with no timer, when it is off or the system asks for less motion', () => {
     const off = renderHook(() => usePulse(1600, false));
     expect(off.result.current).toBeUndefined();

@@ -63,7 +63,7 @@ export function useNow(period = 250): number {
 }
 
 const noSubscription = () => () => {};
-const still = () => 0;
+const zero = () => 0;
 
 /**
  * The instant of the page's beat, for a part that moves by itself (a pulse, a blink, a
@@ -71,9 +71,11 @@ const still = () => 0;
  * It moves on the beat, in the frames the page draws anyway, and adds none of its own.
  */
 export function useBeat(on = true): number | undefined {
-  const moving = on && !usePrefersReducedMotion();
+  // every hook on every render, whether it moves or not
+  const still = usePrefersReducedMotion();
+  const moving = on && !still;
   const beat = clockOf(follow);
-  const now = useSyncExternalStore(moving ? beat.subscribe : noSubscription, moving ? beat.read : still, still);
+  const now = useSyncExternalStore(moving ? beat.subscribe : noSubscription, moving ? beat.read : zero, zero);
   return moving ? now : undefined;
 }
 
