@@ -48,21 +48,34 @@ for (const path of paths) {
     }));
 }
 
-// each place with the period of its page's beat
+// each place with the periods of the clocks that change it: the page's own, and where it
+// changes anything the top bar's 500 ms (the progress while syncing) or the Logs cursor's
+// half-second blink
 const beats = [
-  ['/?state=running#/overview', 200],
-  ['/?state=syncing#/overview', 200],
-  ['/?state=starting#/overview', 200],
-  ['/?state=running#/jobs', 250],
-  ['/?state=running#/earnings', 200],
-  ['/?state=running#/logs', 500],
-  ['/compact/?state=running', 200],
-  ['/compact/?state=starting', 200],
-  ['/compact/?state=syncing', 200],
+  ['/?state=running#/overview', [200]],
+  ['/?state=syncing#/overview', [200, 500]],
+  ['/?state=starting#/overview', [200]],
+  ['/?state=running#/jobs', [250]],
+  ['/?state=running#/earnings', [200]],
+  ['/?state=running#/logs', [500, 1400]],
+  ['/compact/?state=running', [200]],
+  ['/compact/?state=starting', [200]],
+  ['/compact/?state=syncing', [200]],
 ];
 
-for (const [path, period] of beats) {
-  test(`${path}: every change falls on the ${period} ms beat, and no animation runs on its own`, () =>
+/** How many instants in `span` ms are a tick of one of the clocks of `periods` ms, at most. */
+function tickInstants(periods, span) {
+  const instants = new Set();
+  for (const period of periods) for (let t = 0; t < 10 * span; t += period) instants.add(t);
+  // the most that any window of `span` ms holds
+  const sorted = [...instants].sort((a, b) => a - b);
+  let most = 0;
+  for (const [i, t] of sorted.entries()) most = Math.max(most, sorted.filter((u, j) => j >= i && u < t + span).length);
+  return most;
+}
+
+for (const [path, periods] of beats) {
+  test(`${path}: every change falls on a tick of the ${periods.join(' or ')} ms clock, and no animation runs on its own`, () =>
     withPage(path, {}, async (page) => {
       await page.waitForTimeout(800);
       const { moments, endless } = await page.evaluate(
@@ -89,8 +102,8 @@ for (const [path, period] of beats) {
       const beatsSeen = moments.filter((t, i) => i === 0 || t - /** @type {number} */ (moments[i - 1]) > 30);
       assert.ok(beatsSeen.length > 0, 'the page changed');
       assert.ok(
-        beatsSeen.length <= 3000 / period + 1,
-        `${beatsSeen.length} moments of change in 3 s on a ${period} ms beat: ${beatsSeen.map((t) => Math.round(t)).join(' ')}`,
+        beatsSeen.length <= tickInstants(periods, 3000) + 1,
+        `${beatsSeen.length} moments of change in 3 s on clocks of ${periods.join(' and ')} ms: ${beatsSeen.map((t) => Math.round(t)).join(' ')}`,
       );
     }));
 }

@@ -108,7 +108,7 @@ test('views on the same period share one timer and one instant', () => {
 });
 
 describe('one beat under every clock of the page', () => {
-  test('clocks of other periods and a pulse share one timer and move in the same beat', () => {
+  test('clocks of other periods and a pulse share one timer, each on its own ticks, together where they meet', () => {
     vi.setSystemTime(5_000_000);
     const renders: { at: number; page: number; bar: number; pulse: number | undefined }[] = [];
     const { unmount } = renderHook(() => {
@@ -119,12 +119,19 @@ describe('one beat under every clock of the page', () => {
     });
     expect(vi.getTimerCount()).toBe(1);
     renders.length = 0;
-    for (let i = 0; i < 10; i++) act(() => vi.advanceTimersByTime(200));
-    // one render a beat, all of it at the beat's instant: nothing moves between beats
-    expect(renders.map((r) => r.at)).toEqual([...Array(10).keys()].map((i) => 5_000_200 + i * 200));
-    for (const r of renders) expect(r.page).toBe(r.at);
-    // the 500 ms clock moves on the first beat of each of its periods, and only then
-    expect([...new Set(renders.map((r) => r.bar))]).toEqual([5_000_000, 5_000_600, 5_001_000, 5_001_600, 5_002_000]);
+    for (let i = 0; i < 20; i++) act(() => vi.advanceTimersByTime(100));
+    // a render only where a clock ticks: the 200 ms ticks and the 500 ms ones, one render
+    // where they meet
+    const ticks = [...Array(20).keys()].map((i) => 5_000_100 + i * 100).filter((t) => t % 200 === 0 || t % 500 === 0);
+    expect(renders.map((r) => r.at)).toEqual(ticks);
+    for (const r of renders) {
+      expect(r.page).toBe(r.at - (r.at % 200));
+      expect(r.bar).toBe(r.at - (r.at % 500));
+    }
+    // the pulse moves with the page's shortest clock, in its frames
+    for (const [i, r] of renders.entries()) {
+      if (i > 0 && r.page === renders[i - 1]!.page) expect(r.pulse).toBe(renders[i - 1]!.pulse);
+    }
     expect(new Set(renders.map((r) => r.pulse)).size).toBeGreaterThan(5);
     unmount();
     expect(vi.getTimerCount()).toBe(0);

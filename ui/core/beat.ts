@@ -4,10 +4,12 @@
 // top bar's 500 ms, a pulse's steps) each drew their own frames. On the beat they all move in
 // one task, so the page draws one frame a beat and none between.
 //
-// The beat runs at the shortest period a clock asks for and falls on whole multiples of it
-// (a 200 ms beat at :00.000, :00.200, …). A clock of a longer period moves on the first beat
-// of each of its own periods; a follower (a pulse, a stepped rise) moves on every beat, and
-// alone it beats at `followerBeat`. While the page is hidden the beat stops; when it shows,
+// The beat falls on whole multiples of every period a clock asks for (their greatest common
+// divisor: 200 and 500 ms beat every 100 ms), so each clock moves exactly on its own ticks
+// (a 200 ms clock at :00.000, :00.200, …) and clocks whose ticks meet move in the same task.
+// A beat at which no clock is due changes nothing, and WebKit draws nothing for it. A
+// follower (a pulse, a blink) moves with the page's shortest clock, in its frames, and alone
+// it moves every `followerBeat`. While the page is hidden the beat stops; when it shows,
 // every clock reads the present at once, so the first frame back is exact.
 import { onShownChange, pageShown } from './visibility';
 
@@ -35,17 +37,29 @@ const clocks = new Map<number, State>();
 let timer: ReturnType<typeof setTimeout> | undefined;
 let beatPeriod = 0;
 
-/** The beat's period for the clocks that run now, or 0 when none does. */
-function periodNow(): number {
+/** The shortest beat a page is given: periods that only meet more finely than this are rounded. */
+const finestBeat = 50;
+
+const divisor = (a: number, b: number): number => (b === 0 ? a : divisor(b, a % b));
+
+/** The periods of the clocks that run now: their greatest common divisor and the shortest (0, 0: none runs). */
+function periodsNow(): { beat: number; shortest: number } {
+  let beat = 0;
   let shortest = Infinity;
   let followers = false;
   for (const clock of clocks.values()) {
     if (!clock.running) continue;
     if (clock.period === follow) followers = true;
-    else shortest = Math.min(shortest, clock.period);
+    else {
+      beat = divisor(clock.period, beat);
+      shortest = Math.min(shortest, clock.period);
+    }
   }
-  return Number.isFinite(shortest) ? shortest : followers ? followerBeat : 0;
+  if (Number.isFinite(shortest)) return { beat: Math.max(finestBeat, beat), shortest };
+  return followers ? { beat: followerBeat, shortest: followerBeat } : { beat: 0, shortest: 0 };
 }
+
+const periodNow = (): number => periodsNow().beat;
 
 function arm(): void {
   clearTimeout(timer);
@@ -56,12 +70,10 @@ function arm(): void {
   timer = setTimeout(beat, (Math.floor(now / beatPeriod) + 1) * beatPeriod - now);
 }
 
-/** Moves `clock` to `now` if its period says so at this beat; answers whether it moved. */
-function moves(clock: State, now: number): boolean {
-  const due =
-    clock.period === follow ||
-    clock.period <= beatPeriod ||
-    Math.floor(now / clock.period) !== Math.floor(clock.now / clock.period);
+/** Moves `clock` to `now` if a tick of its own (a follower: of the shortest clock) has come; answers whether it moved. */
+function moves(clock: State, now: number, shortest: number): boolean {
+  const period = clock.period === follow ? shortest : clock.period;
+  const due = Math.floor(now / period) !== Math.floor(clock.now / period);
   if (due) clock.now = now;
   return due;
 }
@@ -73,11 +85,12 @@ function tell(moved: State[]): void {
 function beat(): void {
   const now = Date.now();
   const moved: State[] = [];
+  const { shortest } = periodsNow();
   for (const clock of clocks.values()) {
     if (!clock.running) continue;
     // a view that rendered but never mounted leaves its clock with nobody to tell
     if (clock.listeners.size === 0) clock.running = false;
-    else if (moves(clock, now)) moved.push(clock);
+    else if (moves(clock, now, shortest)) moved.push(clock);
   }
   arm();
   tell(moved);
