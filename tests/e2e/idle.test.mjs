@@ -51,6 +51,7 @@ for (const path of paths) {
 // each place with the periods of the clocks that change it: the page's own, and where it
 // changes anything the top bar's 500 ms (the progress while syncing) or the Logs cursor's
 // half-second blink
+/** @type {[string, number[]][]} */
 const beats = [
   ['/?state=running#/overview', [200]],
   ['/?state=syncing#/overview', [200, 500]],
@@ -63,7 +64,11 @@ const beats = [
   ['/compact/?state=syncing', [200]],
 ];
 
-/** How many instants in `span` ms are a tick of one of the clocks of `periods` ms, at most. */
+/**
+ * How many instants in `span` ms are a tick of one of the clocks of `periods` ms, at most.
+ * @param {number[]} periods
+ * @param {number} span
+ */
 function tickInstants(periods, span) {
   const instants = new Set();
   for (const period of periods) for (let t = 0; t < 10 * span; t += period) instants.add(t);
