@@ -52,9 +52,19 @@ export function LogoMark({
 /** A status square's pulse: one cycle in this many ms. */
 export const squarePulseMs = 1600;
 
+function PulsingSquare({ tone }: { tone: Tone }) {
+  const opacity = usePulse(squarePulseMs);
+  return <span className="sq" data-tone={toneAttr(tone)} data-pulse="" style={pulseStyle(opacity)} />;
+}
+
+/**
+ * A status square. Only a pulsing one follows the beat; one that keeps still holds no hook at
+ * all: with the pulse's hooks in every square, the Overview's web process grew by about
+ * 2 MiB a minute, and without them it stays flat (docs/figures.md, "Memory over an hour").
+ */
 export function StatusSquare({ tone = 'live', pulse }: { tone?: Tone; pulse?: boolean }) {
-  const opacity = usePulse(squarePulseMs, pulse);
-  return <span className="sq" data-tone={toneAttr(tone)} data-pulse={flag(pulse)} style={pulseStyle(opacity)} />;
+  if (pulse) return <PulsingSquare tone={tone} />;
+  return <span className="sq" data-tone={toneAttr(tone)} />;
 }
 
 export function Tag({
