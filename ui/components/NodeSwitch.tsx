@@ -1,5 +1,6 @@
 // The node's on/off switch, in the main window's bar and in the popover: on where the phase
 // table says so, busy while the start sequence runs; a press starts or pauses the node.
+import { memo } from 'react';
 import type { Phase } from '../core/model';
 import { phaseStatus } from '../core/status';
 import { toggleDiri } from '../core/store';
@@ -9,7 +10,8 @@ import { flag, pulseStyle } from './attrs';
 /** The busy knob's pulse: one cycle in this many ms. */
 const busyPulseMs = 1200;
 
-export function NodeSwitch({ phase, large }: { phase: Phase; large?: boolean }) {
+/** Memoised: the top bar's clock redraws the pill around it, and the switch changes only with the phase. */
+export const NodeSwitch = memo(function NodeSwitch({ phase, large }: { phase: Phase; large?: boolean }) {
   const { on, busy } = phaseStatus[phase];
   const knob = usePulse(busyPulseMs, busy);
   return (
@@ -25,4 +27,4 @@ export function NodeSwitch({ phase, large }: { phase: Phase; large?: boolean }) 
       onClick={toggleDiri}
     />
   );
-}
+});
