@@ -2,7 +2,7 @@
 // WebKit draws a frame for each task that changes the page, and without a GPU a frame has a
 // fixed cost before the first pixel; clocks on timers of their own (the page's 200 ms, the
 // top bar's 500 ms, a pulse's steps) each drew their own frames. On the beat they all move in
-// one task, so the page draws one frame a beat and none between.
+// one task, so the page draws one frame a tick and none between.
 //
 // The beat falls on whole multiples of every period a clock asks for (their greatest common
 // divisor: 200 and 500 ms beat every 100 ms), so each clock moves exactly on its own ticks
@@ -16,7 +16,7 @@ import { onShownChange, pageShown } from './visibility';
 /** The beat of a page whose only moving parts follow it (a pulse on a page without a clock). */
 export const followerBeat = 200;
 
-/** A follower's period: it moves on every beat, whatever the beat's period. */
+/** A follower's period: it moves with the page's shortest clock, whatever that is. */
 export const follow = 0;
 
 export interface Clock {
@@ -117,7 +117,7 @@ function start(clock: State): void {
   if (periodNow() !== beatPeriod) arm();
 }
 
-/** The clock of `period` ms on the page's beat (`follow`: every beat). */
+/** The clock of `period` ms on the page's beat (`follow`: with the page's shortest clock). */
 export function clockOf(period: number): Clock {
   const known = clocks.get(period);
   if (known) return known;
@@ -150,6 +150,3 @@ export function clockOf(period: number): Clock {
   clocks.set(period, clock);
   return clock;
 }
-
-/** The beat's period now (0: no beat), for the tests and the benchmarks' probes. */
-export const beatNow = (): number => beatPeriod;
