@@ -40,7 +40,7 @@ const out = outAt >= 0 ? args[outAt + 1] : null;
 const minutes = envCount('ZU_BENCH_MEMORY_MIN', long ? 60 : 30);
 const everyS = envCount('ZU_BENCH_MEMORY_EVERY_S', 30);
 const fitFromMin = Math.min(5, minutes / 2);
-const goalGrowth = 5; // %, from minute 5 to the end
+const goalGrowth = 2; // %, from minute 5 to the end
 
 const app = binary('zu-rozi');
 const bare = binary('bare-webkit');

@@ -154,23 +154,30 @@ for (const host of hosts) {
         await panel.start();
         state.panelUp = true;
       };
-      /** The app's icon in the panel now, or null; the app having ended ends the wait (whileRunning). */
+      /**
+       * The app's icon in the panel now, or null; the app having ended ends the wait
+       * (whileRunning). Only a bar at its own edge of the screen counts: mate-panel maps its
+       * bar across the middle of the screen first and then slides it in from beyond the edge,
+       * and an icon it has embedded by then stands in the middle of the screen a moment.
+       */
       const iconNow = async () => {
         const rect = await on.panel();
-        return rect && on.icon(state.app, rect);
+        const atEdge = rect && (edge === 'top' ? rect.y <= 0 : rect.y + rect.height >= screen.height);
+        return atEdge ? on.icon(state.app, rect) : null;
       };
       /** Waits for the app's icon in the panel, at most `timeout` ms; answers how long it took. */
       const waitIcon = async (timeout, why) => {
         const since = Date.now();
         const wait = { interval: 100, whileRunning: state.app };
         try {
-          state.icon = await poll(iconNow, { ...wait, timeout, message: `the icon in the panel ${why}` });
+          // where it stays: not a place on the way of a bar that slides in
+          state.icon = await steady(iconNow, { ...wait, timeout, message: `the icon in the panel ${why}` });
           const took = Date.now() - since;
           // a host that may drop a new item again a moment after showing it (GNOME's
           // extension): the icon is the one that is still there once that moment has passed
           if (host.itemSettles) {
             await sleep(host.itemSettles);
-            state.icon = await poll(iconNow, { ...wait, timeout: 10_000, message: `the icon in the panel, again, ${why}` });
+            state.icon = await steady(iconNow, { ...wait, timeout: 10_000, message: `the icon in the panel, again, ${why}` });
           }
           return took;
         } catch (error) {
