@@ -58,6 +58,7 @@ const beats = [
   ['/?state=starting#/overview', [200]],
   ['/?state=running#/jobs', [250]],
   ['/?state=running#/earnings', [200]],
+  ['/?state=running#/explorer', [400]],
   ['/?state=running#/logs', [500, 1400]],
   ['/compact/?state=running', [200]],
   ['/compact/?state=starting', [200]],
@@ -83,7 +84,7 @@ for (const [path, periods] of beats) {
   test(`${path}: every change falls on a tick of the ${periods.join(' or ')} ms clock, and no animation runs on its own`, () =>
     withPage(path, {}, async (page) => {
       await page.waitForTimeout(800);
-      const { moments, endless } = await page.evaluate(
+      const { moments, animated } = await page.evaluate(
         (span) =>
           new Promise((done) => {
             // the instants at which the page changed: a mutation observer's callback runs at
@@ -91,18 +92,23 @@ for (const [path, periods] of beats) {
             const at = [];
             const observer = new MutationObserver(() => at.push(performance.now()));
             observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+            // every style sheet animation seen running meanwhile, endless or not: each draws
+            // frames between the beats while it runs
+            const animated = new Set();
+            const look = setInterval(() => {
+              for (const a of document.getAnimations()) {
+                if (a instanceof CSSAnimation && a.playState === 'running') animated.add(a.animationName);
+              }
+            }, 50);
             setTimeout(() => {
               observer.disconnect();
-              const endless = document
-                .getAnimations()
-                .filter((a) => a instanceof CSSAnimation && a.effect?.getTiming().iterations === Infinity)
-                .map((a) => /** @type {CSSAnimation} */ (a).animationName);
-              done({ moments: at, endless });
+              clearInterval(look);
+              done({ moments: at, animated: [...animated] });
             }, span);
           }),
         3000,
       );
-      assert.deepEqual(endless, []);
+      assert.deepEqual(animated, [], 'style sheet animations running while the page idles');
       // changes less than 30 ms apart are one beat's (a task and the renders it set off)
       const beatsSeen = moments.filter((t, i) => i === 0 || t - /** @type {number} */ (moments[i - 1]) > 30);
       assert.ok(beatsSeen.length > 0, 'the page changed');

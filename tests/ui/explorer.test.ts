@@ -13,6 +13,7 @@ import {
   selectedBlock,
   shortHash,
   shownRows,
+  sinceShown,
   windowStart,
 } from '../../ui/pages/explorer-derive';
 
@@ -156,6 +157,27 @@ describe('ages of the live window', () => {
     [15, at(9, 1000), '17.5s'],
   ])('row %i at %i ms reads %s', (i, now, age) => {
     expect(liveAge(i, now)).toBe(age);
+  });
+});
+
+describe('how long the newest row has shown, on a 400 ms clock', () => {
+  // blocks come every 1.1 s and the page moves every 0.4 s: a block shows from the tick after it came
+  test.each<[number, number]>([
+    [at(4), 0], // 4400: a block and a tick at once
+    [at(4, 400), 400],
+    [at(4, 800), 800],
+    [at(1, 100), 0], // block at 1100, shown from the tick at 1200
+    [at(1, 500), 400],
+    [at(1, 900), 800],
+    [at(2, 200), 0], // block at 2200, shown from 2400
+    [at(2, 1000), 800],
+    [at(1, 99), 0], // 1199: the block has come, the page's tick has not
+  ])('at %i ms: %i ms', (now, shown) => {
+    expect(sinceShown(now, 400)).toBe(shown);
+  });
+
+  test('on a clock that is a multiple of the block time every block shows at once', () => {
+    for (const step of [3, 7, 12]) expect(sinceShown(at(step, 300), 1100)).toBe(300);
   });
 });
 

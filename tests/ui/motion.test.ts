@@ -4,7 +4,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
-import { blinkShown, ease, easeInOut, pulseLow, pulseOpacity, riseAt, riseMs, riseShift } from '../../ui/core/motion';
+import { blinkShown, ease, easeInOut, pulseLow, pulseOpacity, riseAt, riseMs, riseShift, rowInAt, rowInMs } from '../../ui/core/motion';
 
 // the suite runs from the repository's root
 const stylesDir = join(process.cwd(), 'ui/styles');
@@ -73,6 +73,16 @@ describe('the curves follow the style sheet', () => {
     }
     expect(riseAt(riseMs)).toEqual({ opacity: 1, shift: 0 });
     expect(riseAt(10_000)).toEqual({ opacity: 1, shift: 0 });
+  });
+
+  test("the newest explorer row's wash: orange at 16 % to none over 0.9 s, eased", () => {
+    const out = easing('--ease');
+    expect(rowInMs).toBe(900);
+    expect(rowInAt(0)).toBe(0.16);
+    expect(rowInAt(-100)).toBe(0.16);
+    for (const ms of [100, 400, 800]) expect(rowInAt(ms)).toBeCloseTo(0.16 * (1 - out(ms / rowInMs)), 3);
+    expect(rowInAt(rowInMs)).toBe(0);
+    expect(rowInAt(5000)).toBe(0);
   });
 
   test('a blink shows for the first half of each cycle', () => {

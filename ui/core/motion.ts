@@ -63,6 +63,16 @@ export function riseAt(elapsed: number): { opacity: number; shift: number } {
   return { opacity: Math.round(done * 1000) / 1000, shift: Math.round((1 - done) * riseShift * 100) / 100 };
 }
 
+/** The newest explorer row's wash: its length, and its strength at the start (orange at 16 %). */
+export const rowInMs = 900;
+export const rowInAlpha = 0.16;
+
+/** The wash of a row that took the top `elapsed` ms ago: the alpha of its orange, --ease to none. */
+export function rowInAt(elapsed: number): number {
+  const done = ease(Math.min(1, Math.max(0, elapsed / rowInMs)));
+  return Math.round((1 - done) * rowInAlpha * 1000) / 1000;
+}
+
 export const beamPeriodMs = 4800;
 const beamLow = 0.82;
 

@@ -1,10 +1,11 @@
 // The Explorer page: the network as the node sees it — a search, network facts, the latest blocks
 // scrolling live while the node is in step, and one block with its place in its account's chain.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import type { Block } from '../core/blocks';
 import { formatAmount, formatCount } from '../core/format';
 import { isShortcut, keyLabel } from '../core/host';
-import { useDiriModel, useNow } from '../core/hooks';
+import { useDiriModel, useNow, usePrefersReducedMotion } from '../core/hooks';
+import { rowInAt } from '../core/motion';
 import { networkOf } from '../core/model';
 import { nodeView } from '../core/node-view';
 import { sample } from '../core/sample';
@@ -23,6 +24,7 @@ import {
   selectedBlock,
   shortHash,
   shownRows,
+  sinceShown,
   typeTone,
 } from './explorer-derive';
 
@@ -32,9 +34,16 @@ const LiveMarker = () => (
   </>
 );
 
+/** The page's clock, ms. */
+const clockMs = 400;
+
+/** The newest row's wash at `now`, drawn on the page's clock, in the frames it draws anyway. */
+const washStyle = (now: number): CSSProperties => ({ '--row-in': rowInAt(sinceShown(now, clockMs)) }) as CSSProperties;
+
 export function ExplorerPage({ arg }: { arg: string | null }) {
   const model = useDiriModel();
-  const now = useNow(400);
+  const now = useNow(clockMs);
+  const still = usePrefersReducedMotion();
   // the argument is the opening search, read once when the page mounts
   const [search, setSearch] = useState(() => arg ?? '');
   const [selected, setSelected] = useState<string | null>(null);
@@ -128,6 +137,7 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
                   {...clickableRow(() => setSelected(row.hash))}
                   data-selected={flag(row === block)}
                   data-new={flag(live && !query && i === 0)}
+                  style={live && !query && i === 0 && !still ? washStyle(now) : undefined}
                 >
                   <td className="mono">{shortHash(row.hash)}</td>
                   <td>

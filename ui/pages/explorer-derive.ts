@@ -67,9 +67,21 @@ export function shownRows(list: readonly Block[], text: string, now: number, liv
   return { query, rows: list.slice(start, start + pageSize), start };
 }
 
+/** How long ago the newest block took the top row while the list scrolls live, in ms. */
+export const sinceStep = (now: number): number => ((now % stepMs) + stepMs) % stepMs;
+
+/**
+ * How long the newest row has been on a page that moves on a clock of `period` ms, at `now`:
+ * it shows from the first tick at or after its block came, so its wash starts whole there.
+ */
+export function sinceShown(now: number, period: number): number {
+  const came = now - sinceStep(now);
+  return Math.max(0, now - Math.ceil(came / period) * period);
+}
+
 /** The age of live row `i` (0 the newest): i × 1.1 s plus the time into the current step, one decimal. */
 export function liveAge(i: number, now: number): string {
-  const into = ((now % stepMs) + stepMs) % stepMs;
+  const into = sinceStep(now);
   const tenths = Math.round((i * stepMs + into) / 100);
   return `${(tenths / 10).toFixed(1)}s`;
 }
