@@ -131,27 +131,30 @@ export function ExplorerPage({ arg }: { arg: string | null }) {
               columns={['Block', 'Type', 'Account', numeric('Height'), 'With', numeric('Amount'), numeric('Age')]}
             />
             <tbody>
-              {rows.map((row, i) => (
-                <tr
-                  key={row.hash}
-                  {...clickableRow(() => setSelected(row.hash))}
-                  data-selected={flag(row === block)}
-                  data-new={flag(live && !query && i === 0)}
-                  style={live && !query && i === 0 && !still ? washStyle(now) : undefined}
-                >
-                  <td className="mono">{shortHash(row.hash)}</td>
-                  <td>
-                    <span className="chip" data-tone={toneAttr(typeTone(row.type))}>
-                      {row.type}
-                    </span>
-                  </td>
-                  <td className="mono">{row.account}</td>
-                  <td className="num muted">{formatCount(row.height)}</td>
-                  <td className="mono muted">{counterpartText(row)}</td>
-                  <td className="num">{row.amount === 0 ? '—' : formatAmount(row.amount, 4)}</td>
-                  <td className="num muted">{query ? row.age : liveAge(i, now)}</td>
-                </tr>
-              ))}
+              {rows.map((row, i) => {
+                const fresh = live && !query && i === 0;
+                return (
+                  <tr
+                    key={row.hash}
+                    {...clickableRow(() => setSelected(row.hash))}
+                    data-selected={flag(row === block)}
+                    data-new={flag(fresh)}
+                    style={fresh && !still ? washStyle(now) : undefined}
+                  >
+                    <td className="mono">{shortHash(row.hash)}</td>
+                    <td>
+                      <span className="chip" data-tone={toneAttr(typeTone(row.type))}>
+                        {row.type}
+                      </span>
+                    </td>
+                    <td className="mono">{row.account}</td>
+                    <td className="num muted">{formatCount(row.height)}</td>
+                    <td className="mono muted">{counterpartText(row)}</td>
+                    <td className="num">{row.amount === 0 ? '—' : formatAmount(row.amount, 4)}</td>
+                    <td className="num muted">{query ? row.age : liveAge(i, now)}</td>
+                  </tr>
+                );
+              })}
             </tbody>
           </table>
         </div>

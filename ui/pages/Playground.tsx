@@ -32,7 +32,6 @@ import {
 const footCaption =
   'Sample scenarios · in the app each run uses ZU Sim and faucet ZU; your node relays and checks every block';
 
-
 /** The packet of one step: it flies from sender to receiver once, from the moment it appears. */
 function Packet({ from, to, paid }: { from: Point; to: Point; paid: boolean }) {
   const [elapsed, setElapsed] = useState(0);

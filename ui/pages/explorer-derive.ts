@@ -68,7 +68,7 @@ export function shownRows(list: readonly Block[], text: string, now: number, liv
 }
 
 /** How long ago the newest block took the top row while the list scrolls live, in ms. */
-export const sinceStep = (now: number): number => ((now % stepMs) + stepMs) % stepMs;
+const sinceStep = (now: number): number => ((now % stepMs) + stepMs) % stepMs;
 
 /**
  * How long the newest row has been on a page that moves on a clock of `period` ms, at `now`:
