@@ -19,6 +19,7 @@
 #include "lib/flags.hpp"
 #include "lib/gpu.hpp"
 #include "lib/mark.hpp"
+#include "lib/web_features.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 
 namespace zu {
@@ -107,7 +108,8 @@ int run(int argc, char** argv) {
   options.data_dir = g_get_user_data_dir() + folder;
   options.cache_dir = g_get_user_cache_dir() + folder;
   options.hardware_acceleration = use_gpu(env_text("ZU_GPU"), render_node_drivers());
-  options.webkit_features = env_text("ZU_WEBKIT_FEATURES");
+  for (const FeatureSwitch& feature : web_features(env_text("ZU_WEBKIT_FEATURES")))
+    options.webkit_features.emplace_back(feature.name, feature.on);
   options.web_memory_limit_mib = static_cast<unsigned>(std::max(0, std::atoi(env_text("ZU_WEB_MEMORY_MIB").c_str())));
   options.bench = env_on("ZU_BENCH");
   options.bench_draws = env_text("ZU_BENCH") == "draws";

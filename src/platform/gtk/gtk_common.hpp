@@ -8,6 +8,8 @@
 #include <cassert>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lib/desktop.hpp"
 
@@ -25,8 +27,9 @@ struct Options {
   // The web process's memory limit in MiB for WebKit's memory-pressure handler; 0 leaves
   // WebKit's own (the machine's memory, at most 3 GiB).
   unsigned web_memory_limit_mib = 0;
-  // WebKit feature flags to switch, as "Name=1,Other=0" (for rendering experiments).
-  std::string webkit_features;
+  // WebKit feature flags to switch on every view, each a name and on or off; names this
+  // WebKit lacks are passed over.
+  std::vector<std::pair<std::string, bool>> webkit_features;
   // Prints timings of paints, frames and morph events to stdout, for the benchmarks.
   bool bench = false;
   /// also prints each frame drawn of the pages, with its rectangles and their area

@@ -1,28 +1,20 @@
 #include "platform/gtk/gtk_pages.hpp"
 
 #include <cstdlib>
-#include <string_view>
 #include <utility>
 
 namespace zu::gtk {
 namespace {
 
-// "Name=1,Other=0" (a bare name turns it on) applied to `settings`.
-void switch_features(WebKitSettings* settings, std::string_view wanted) {
-  if (wanted.empty()) return;
+// each switch applied to `settings`, where this WebKit has a feature of that name
+void switch_features(WebKitSettings* settings, const std::vector<std::pair<std::string, bool>>& switches) {
+  if (switches.empty()) return;
   WebKitFeatureList* all = webkit_settings_get_all_features();
-  for (std::string_view rest = wanted; !rest.empty();) {
-    const auto comma = rest.find(',');
-    const std::string_view item = rest.substr(0, comma);
-    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-    const auto eq = item.find('=');
-    const std::string name(item.substr(0, eq));
-    const bool on = eq == std::string_view::npos || item.substr(eq + 1) != "0";
+  for (const auto& [name, on] : switches)
     for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
       WebKitFeature* feature = webkit_feature_list_get(all, i);
       if (name == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, on);
     }
-  }
   webkit_feature_list_unref(all);
 }
 
