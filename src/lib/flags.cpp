@@ -37,9 +37,9 @@ std::string_view usage() {
       "\n"
       "Environment:\n"
       "  ZU_DEV_SERVER=1  load the interface from the dev server at " + std::string(dev_origin) + "\n"
-      "  ZU_GPU=1         let the web views use hardware acceleration\n"
+      "  ZU_GPU=1, ZU_GPU=0  the web views draw with the GPU, or never (by default: where Mesa drives one)\n"
       "  ZU_WEB_MEMORY_MIB=N  the pages' memory limit for WebKit's memory-pressure handler\n"
-      "  ZU_WEBKIT_FEATURES=Name=1,Other=0  switch WebKit feature flags (rendering experiments)\n"
+      "  ZU_WEBKIT_FEATURES=Name=1,Other=0  switch WebKit feature flags, after the app's own\n"
       "  ZU_BENCH=1       print timings of paints, frames and morph events (benchmarks);\n"
       "  ZU_BENCH=draws   the same, and each frame drawn of the pages with its area\n";
   return text;
