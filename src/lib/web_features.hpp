@@ -19,8 +19,8 @@ struct FeatureSwitch {
 // page of the process is busy, to run them in the idle moments after a visible page's frames.
 // Our two pages share one web process and one of them is nearly always hidden; with that, a
 // shown window that ticks kept memory it never gave back, in a growing sawtooth (a WebKit
-// program of one view does not). Off, JavaScriptCore's own timers collect, the web process's
-// memory stays flat, and the pages cost the same CPU and frames.
+// program of one view does not). Off, JavaScriptCore's own timers collect, the web process
+// keeps about what a single view would, and the pages cost the same CPU and frames.
 inline constexpr std::string_view app_web_features = "OpportunisticSweepingAndGarbageCollection=0";
 
 // The app's switches, then those of `wanted` ("Name=1,Other=0", a bare name switching it on),
