@@ -8,8 +8,9 @@
 //   derive      the pure part of one tick in Node: the shown rows, the selection, the 16 ages
 //               and the captions at a fresh instant
 //   render      one tick in Chromium on the built interface (dist/, `npx vite build` first):
-//               from the page clock's 400 ms interval firing to the first DOM mutation
-//               of the table after it, i.e. scheduling, React's render and commit; the page
+//               from the page's beat firing to the first DOM mutation of the table after
+//               it, i.e. scheduling, React's render and commit (beats that leave the table
+//               as it was are not counted: the page's 400 ms clock shares the beat); the page
 //               runs live (?state=running) so the window moves every 1.1 s
 //
 // ZU_BENCH_RUNS sets the warm generations (200), ZU_BENCH_PAGES the fresh pages for the cold
@@ -71,28 +72,37 @@ async function measureInNode() {
   }
 }
 
-/** Runs in the page before it loads: times every 400 ms interval to the table's next mutation. */
+/**
+ * Runs in the page before it loads: times each beat of the page's clocks (a timeout due on a
+ * whole multiple of 50 ms of the epoch) to the next mutation inside the table, if it comes
+ * before the next beat.
+ */
 function timeTicks() {
   const samples = [];
   window.__exTicks = samples;
-  const nativeSetInterval = window.setInterval.bind(window);
+  const nativeSetTimeout = window.setTimeout.bind(window);
   /** @type {number | null} */
   let firedAt = null;
-  new MutationObserver(() => {
+  new MutationObserver((records) => {
     if (firedAt === null) return;
+    const table = document.querySelector('.ex-table');
+    if (!table || !records.some((r) => table.contains(r.target))) return;
     samples.push(performance.now() - firedAt);
     firedAt = null;
   }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
-  window.setInterval = /** @type {typeof window.setInterval} */ (
-    (handler, delay, ...rest) =>
-      nativeSetInterval(
+  window.setTimeout = /** @type {typeof window.setTimeout} */ (
+    (handler, delay, ...rest) => {
+      const beat = typeof delay === 'number' && delay > 0 && Math.round(Date.now() + delay) % 50 === 0;
+      if (!beat || typeof handler !== 'function') return nativeSetTimeout(handler, delay, ...rest);
+      return nativeSetTimeout(
         (...args) => {
-          if (delay === 400 && document.querySelector('.ex-table')) firedAt = performance.now();
+          firedAt = document.querySelector('.ex-table') ? performance.now() : null;
           return handler(...args);
         },
         delay,
         ...rest,
-      )
+      );
+    }
   );
 }
 

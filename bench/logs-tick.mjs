@@ -5,7 +5,7 @@
 // clock ticks only when the bench moves it. Each sample is a pair of steps taken back to back:
 //
 //   idle   move the clock 1 ms, when no timer is due
-//   tick   move it the remaining 1,399 ms, which fires the page clock's 1.4 s timer once
+//   tick   move it the remaining 1,399 ms, which moves the page's 1.4 s clock once
 //
 // and after each step the bench lets the page settle (React renders in a task of its own) and
 // reads the renderer's cumulative main-thread time (CDP Performance.getMetrics: TaskDuration,
@@ -37,11 +37,15 @@ async function metrics(cdp) {
   return { task: get('TaskDuration'), script: get('ScriptDuration') };
 }
 
-/** Main-thread time a step of the clock costs, with the page given time to render after it. */
-async function step(page, cdp, ms) {
+/**
+ * Main-thread time a step of the clock costs, with the page given time to render after it
+ * (and, with `until`, until that holds: at most two seconds more).
+ */
+async function step(page, cdp, ms, until = async () => true) {
   const before = await metrics(cdp);
   await page.clock.runFor(ms);
   await sleep(settleMs);
+  for (let waited = 0; waited < 2000 && !(await until()); waited += 20) await sleep(20);
   const after = await metrics(cdp);
   return { task: after.task - before.task, script: after.script - before.script };
 }
@@ -57,7 +61,7 @@ async function sampleTicks(page, cdp, count) {
   for (let i = 0; i < count; i++) {
     const idle = await step(page, cdp, 1);
     const lines = await shownLines(page);
-    const tick = await step(page, cdp, 1399);
+    const tick = await step(page, cdp, 1399, async () => (await shownLines(page)) > lines);
     const grown = await shownLines(page);
     if (grown !== lines + 1) throw new Error(`a tick went from ${lines} to ${grown} lines`);
     net.task.push(tick.task - idle.task);
@@ -90,12 +94,19 @@ try {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
 
+  // the stream's clock keeps the page's beat, so its first tick comes less than a period
+  // after the page opened, before the next line is due: not a sample
+  await page.clock.runFor(1400);
+  await sleep(settleMs);
   await sampleTicks(page, cdp, warmup);
   const freshFrom = await shownLines(page);
   const fresh = await sampleTicks(page, cdp, ticks);
 
   await page.clock.fastForward(hour);
   await sleep(500);
+  // the jump lands between two of the clock's ticks: the next one may come before a line is due
+  await page.clock.runFor(1400);
+  await sleep(settleMs);
   await sampleTicks(page, cdp, warmup);
   const hourFrom = await shownLines(page);
   const later = await sampleTicks(page, cdp, ticks);

@@ -4,8 +4,10 @@
 //
 // What is measured. Chromium's own trace (the DevTools timeline categories, recorded through
 // the DevTools protocol) of the page's main thread over ZU_BENCH_TICKS ticks (60) after
-// ZU_BENCH_WARMUP ticks (5) that are not counted. A tick starts with the task in which the
-// 200 ms interval fires (TimerFire) and ends with the first rendering task (style, layout,
+// ZU_BENCH_WARMUP ticks (5) that are not counted. The interface's clocks run on one beat, a
+// chain of timeouts each due on a whole multiple of the beat's period (50 ms or more) of the
+// epoch; the baseline's clock is a 200 ms interval. A tick is a beat that changes the page: it
+// starts with the task in which its timer fires (TimerFire) and ends with the first rendering task (style, layout,
 // pre-paint, paint, layerize: the frame) that begins after the DOM last changed for that
 // tick; the page marks each batch of mutations with console.timeStamp from a MutationObserver,
 // so React's render and commit, whether in the timer's task or in the scheduler's task after
@@ -59,17 +61,27 @@ const categories = [
 
 /**
  * Runs in the page before it loads: marks each batch of DOM mutations in the trace, and
- * keeps the ids of the intervals of `period` ms (the trace's timer ids).
+ * keeps the ids of the clock's timers (the trace's timer ids): intervals of `period` ms, and
+ * timeouts due on a whole multiple of 50 ms of the epoch (the beat's; another timeout falls
+ * there one time in fifty, and counts only if the page changes after it).
  */
 function instrument(period) {
   /** @type {number[]} */
   const ids = [];
   window.__zuTimers = ids;
   const setIntervalNative = window.setInterval.bind(window);
+  const setTimeoutNative = window.setTimeout.bind(window);
   window.setInterval = /** @type {typeof window.setInterval} */ (
     (handler, delay, ...rest) => {
       const id = setIntervalNative(handler, delay, ...rest);
       if (delay === period) ids.push(id);
+      return id;
+    }
+  );
+  window.setTimeout = /** @type {typeof window.setTimeout} */ (
+    (handler, delay, ...rest) => {
+      const id = setTimeoutNative(handler, delay, ...rest);
+      if (typeof delay === 'number' && delay > 0 && Math.round(Date.now() + delay) % 50 === 0) ids.push(id);
       return id;
     }
   );
@@ -91,12 +103,12 @@ const baselineHtml = `<!doctype html><html><head><meta charset="utf-8"><title>ti
 /** Events on the main thread of the renderer whose 200 ms timer fires. */
 function mainThreadEvents(events, timerIds) {
   const ids = new Set(timerIds);
-  if (!ids.size) throw new Error(`the page set no ${period} ms interval`);
+  if (!ids.size) throw new Error(`the page set no clock's timer`);
   const fires = events.filter((e) => e.name === 'TimerFire' && ids.has(e.args?.data?.timerId));
-  if (!fires.length) throw new Error(`the ${period} ms interval never fired while tracing`);
+  if (!fires.length) throw new Error(`the clock's timers never fired while tracing`);
   const { pid, tid } = fires[0];
   const own = events.filter((e) => e.pid === pid && e.tid === tid).sort((a, b) => a.ts - b.ts);
-  return { own, fires: own.filter((e) => fires.includes(e)), timers: ids.size };
+  return { own, fires: own.filter((e) => fires.includes(e)) };
 }
 
 const isTask = (e) => e.ph === 'X' && (e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask');
@@ -126,7 +138,7 @@ function busy(events, from, to, names) {
 
 /** One cost per tick (ms), with its parts, from a trace. */
 function tickCosts(events, timerIds) {
-  const { own, fires, timers } = mainThreadEvents(events, timerIds);
+  const { own, fires } = mainThreadEvents(events, timerIds);
   const tasks = own.filter(isTask);
   const stamps = own.filter((e) => e.name === 'TimeStamp' && e.args?.data?.message === 'zu-mutated');
   const renders = tasks.filter((task) =>
@@ -140,7 +152,8 @@ function tickCosts(events, timerIds) {
     const from = task ? task.ts : fire.ts;
     // the tick's last mutation before the next tick, then the frame that draws it
     const last = stamps.findLast((s) => s.ts >= fire.ts && s.ts < next);
-    const after = last ? last.ts : fire.ts + (fire.dur ?? 0);
+    if (!last) continue; // a beat at which no clock was due: nothing changed, nothing drawn
+    const after = last.ts;
     const frame = renders.find((t) => t.ts >= after);
     if (!frame || frame.ts > next) continue; // no frame before the next tick: left out
     const to = frame.ts + frame.dur;
@@ -151,10 +164,9 @@ function tickCosts(events, timerIds) {
       style: busy(own, from, to, within(parts.style)),
       layout: busy(own, from, to, within(parts.layout)),
       paint: busy(own, from, to, within(parts.paint)),
-      mutated: Boolean(last),
     });
   }
-  return { costs: out, timers };
+  return out;
 }
 
 let traceCount = 0;
@@ -179,9 +191,7 @@ async function trace(page, load) {
     const file = `${process.env.ZU_BENCH_TRACE}-${++traceCount}.json`;
     writeFileSync(file, JSON.stringify({ traceEvents: events, timers: await page.evaluate(() => window.__zuTimers) }));
   }
-  const { costs, timers } = tickCosts(events, await page.evaluate(() => window.__zuTimers));
-  if (timers > 1) note(`${timers} intervals of ${period} ms ran at once in one page: all their ticks were counted`);
-  return costs.slice(warmup, warmup + ticks);
+  return tickCosts(events, await page.evaluate(() => window.__zuTimers)).slice(warmup, warmup + ticks);
 }
 
 function quantile(values, q) {
@@ -277,8 +287,7 @@ for (const [name, app, base] of /** @type {const} */ ([
       goal: '—',
     });
   }
-  const quiet = app.filter((c) => !c.mutated).length;
-  if (quiet) note(`${name}: ${quiet} ticks changed nothing in the DOM; their windows end with the next frame`);
+  if (app.length < ticks) note(`${name}: ${app.length} of ${ticks} ticks changed the page and drew a frame before the next beat`);
 }
-printTable('One tick of the 200 ms clock, main-thread processor time in Chromium (ms)', rows);
+printTable('One tick of the clock (a beat that changes the page), main-thread processor time in Chromium (ms)', rows);
 printNotes();
