@@ -22,7 +22,7 @@ import { chromium } from 'playwright-core';
 import { rolldown } from 'rolldown';
 import { createServer } from 'vite';
 import { startServer } from '../tools/serve.mjs';
-import { envCount, fmt, median, printTable, repoRoot } from './lib.mjs';
+import { beatGrain, envCount, fmt, median, printTable, repoRoot } from './lib.mjs';
 
 const runs = envCount('ZU_BENCH_RUNS', 200);
 const ticks = envCount('ZU_BENCH_TICKS', 30);
@@ -74,10 +74,10 @@ async function measureInNode() {
 
 /**
  * Runs in the page before it loads: times each beat of the page's clocks (a timeout due on a
- * whole multiple of 50 ms of the epoch) to the next mutation inside the table, if it comes
- * before the next beat.
+ * whole multiple of `grain` ms of the epoch) to the next mutation inside the table, if it
+ * comes before the next beat.
  */
-function timeTicks() {
+function timeTicks(grain) {
   const samples = [];
   window.__exTicks = samples;
   const nativeSetTimeout = window.setTimeout.bind(window);
@@ -92,7 +92,7 @@ function timeTicks() {
   }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
   window.setTimeout = /** @type {typeof window.setTimeout} */ (
     (handler, delay, ...rest) => {
-      const beat = typeof delay === 'number' && delay > 0 && Math.round(Date.now() + delay) % 50 === 0;
+      const beat = typeof delay === 'number' && delay > 0 && Math.round(Date.now() + delay) % grain === 0;
       if (!beat || typeof handler !== 'function') return nativeSetTimeout(handler, delay, ...rest);
       return nativeSetTimeout(
         (...args) => {
@@ -126,7 +126,7 @@ async function measureInChromium() {
   });
   try {
     const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
-    await page.addInitScript(timeTicks);
+    await page.addInitScript(timeTicks, beatGrain);
     await page.goto(`${served.url}/?state=running#/explorer`);
     await page.locator('.page.ex').waitFor();
     // one warm-up tick is not counted

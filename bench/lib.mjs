@@ -208,4 +208,12 @@ export function printNotes() {
   for (const text of notes) console.log(`note: ${text}`);
 }
 
+/**
+ * The interface's beat (ui/core/beat.ts) is a chain of timeouts, each due on a whole multiple
+ * of its period of the epoch, and every period its clocks make is a whole multiple of this
+ * (ms): a page's timeout due on a multiple of it is the beat's (another falls there one time
+ * in fifty).
+ */
+export const beatGrain = 50;
+
 export const fmt = (value, digits = 0) => (Number.isFinite(value) ? value.toFixed(digits) : 'n/a');

@@ -5,10 +5,11 @@
 // What is measured. Chromium's own trace (the DevTools timeline categories, recorded through
 // the DevTools protocol) of the page's main thread over ZU_BENCH_TICKS ticks (60) after
 // ZU_BENCH_WARMUP ticks (5) that are not counted. The interface's clocks run on one beat, a
-// chain of timeouts each due on a whole multiple of the beat's period (50 ms or more) of the
-// epoch; the baseline's clock is a 200 ms interval. A tick is a beat that changes the page: it
-// starts with the task in which its timer fires (TimerFire) and ends with the first rendering task (style, layout,
-// pre-paint, paint, layerize: the frame) that begins after the DOM last changed for that
+// chain of timeouts each due on a whole multiple of the beat's period of the epoch (lib.mjs,
+// `beatGrain`); the baseline's clock is a 200 ms interval. A tick is a beat that changes the
+// page: it starts with the task in which its timer fires (TimerFire) and ends with the first
+// rendering task (style, layout, pre-paint, paint, layerize: the frame) that begins after
+// the DOM last changed for that
 // tick; the page marks each batch of mutations with console.timeStamp from a MutationObserver,
 // so React's render and commit, whether in the timer's task or in the scheduler's task after
 // it, fall inside the window. The tick's cost is the main thread's processor time in that
@@ -39,7 +40,7 @@ import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { chromiumArgs } from '../tests/e2e/harness.mjs';
 import { startServer } from '../tools/serve.mjs';
-import { envCount, fmt, median, note, printNotes, printTable, repoRoot } from './lib.mjs';
+import { beatGrain, envCount, fmt, median, note, printNotes, printTable, repoRoot } from './lib.mjs';
 
 const ticks = Math.max(50, envCount('ZU_BENCH_TICKS', 60));
 const warmup = envCount('ZU_BENCH_WARMUP', 5);
@@ -62,10 +63,10 @@ const categories = [
 /**
  * Runs in the page before it loads: marks each batch of DOM mutations in the trace, and
  * keeps the ids of the clock's timers (the trace's timer ids): intervals of `period` ms, and
- * timeouts due on a whole multiple of 50 ms of the epoch (the beat's; another timeout falls
- * there one time in fifty, and counts only if the page changes after it).
+ * the beat's timeouts (due on a whole multiple of `grain` ms; another that falls there counts
+ * only if the page changes after it).
  */
-function instrument(period) {
+function instrument([period, grain]) {
   /** @type {number[]} */
   const ids = [];
   window.__zuTimers = ids;
@@ -81,7 +82,7 @@ function instrument(period) {
   window.setTimeout = /** @type {typeof window.setTimeout} */ (
     (handler, delay, ...rest) => {
       const id = setTimeoutNative(handler, delay, ...rest);
-      if (typeof delay === 'number' && delay > 0 && Math.round(Date.now() + delay) % 50 === 0) ids.push(id);
+      if (typeof delay === 'number' && delay > 0 && Math.round(Date.now() + delay) % grain === 0) ids.push(id);
       return id;
     }
   );
@@ -100,7 +101,7 @@ const baselineHtml = `<!doctype html><html><head><meta charset="utf-8"><title>ti
   setInterval(() => { text.data = String(Date.now()); }, ${period});
 </script></body></html>`;
 
-/** Events on the main thread of the renderer whose 200 ms timer fires. */
+/** Events on the main thread of the renderer whose clock's timers fire. */
 function mainThreadEvents(events, timerIds) {
   const ids = new Set(timerIds);
   if (!ids.size) throw new Error(`the page set no clock's timer`);
@@ -207,7 +208,7 @@ async function measure(browser, target) {
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error));
-    await page.addInitScript(instrument, period);
+    await page.addInitScript(instrument, [period, beatGrain]);
     if (target.html) {
       await page.route('**/zu-bench-baseline', (route) =>
         route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: target.html }),

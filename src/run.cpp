@@ -108,8 +108,7 @@ int run(int argc, char** argv) {
   options.data_dir = g_get_user_data_dir() + folder;
   options.cache_dir = g_get_user_cache_dir() + folder;
   options.hardware_acceleration = use_gpu(env_text("ZU_GPU"), render_node_drivers());
-  for (const FeatureSwitch& feature : web_features(env_text("ZU_WEBKIT_FEATURES")))
-    options.webkit_features.emplace_back(feature.name, feature.on);
+  options.webkit_features = web_features(env_text("ZU_WEBKIT_FEATURES"));
   options.web_memory_limit_mib = static_cast<unsigned>(std::max(0, std::atoi(env_text("ZU_WEB_MEMORY_MIB").c_str())));
   options.bench = env_on("ZU_BENCH");
   options.bench_draws = env_text("ZU_BENCH") == "draws";

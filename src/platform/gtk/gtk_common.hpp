@@ -8,10 +8,10 @@
 #include <cassert>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "lib/desktop.hpp"
+#include "lib/web_features.hpp"
 
 namespace zu::gtk {
 
@@ -29,7 +29,7 @@ struct Options {
   unsigned web_memory_limit_mib = 0;
   // WebKit feature flags to switch on every view, each a name and on or off; names this
   // WebKit lacks are passed over.
-  std::vector<std::pair<std::string, bool>> webkit_features;
+  std::vector<FeatureSwitch> webkit_features;
   // Prints timings of paints, frames and morph events to stdout, for the benchmarks.
   bool bench = false;
   /// also prints each frame drawn of the pages, with its rectangles and their area

@@ -7,13 +7,14 @@ namespace zu::gtk {
 namespace {
 
 // each switch applied to `settings`, where this WebKit has a feature of that name
-void switch_features(WebKitSettings* settings, const std::vector<std::pair<std::string, bool>>& switches) {
+void switch_features(WebKitSettings* settings, const std::vector<FeatureSwitch>& switches) {
   if (switches.empty()) return;
   WebKitFeatureList* all = webkit_settings_get_all_features();
-  for (const auto& [name, on] : switches)
+  for (const FeatureSwitch& wanted : switches)
     for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
       WebKitFeature* feature = webkit_feature_list_get(all, i);
-      if (name == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, on);
+      if (wanted.name == webkit_feature_get_identifier(feature))
+        webkit_settings_set_feature_enabled(settings, feature, wanted.on);
     }
   webkit_feature_list_unref(all);
 }
