@@ -5,7 +5,7 @@ RESULTS := $(BUILD)/test-results
 PORT ?= 4317
 JOBS ?= 2
 
-.PHONY: all setup build ui shell run dev test e2e desktop bench sanitized fuzz-build fuzz install package typecheck clean
+.PHONY: all setup build ui shell run dev test check soak e2e desktop bench sanitized fuzz-build fuzz install package typecheck clean
 
 all: build
 
@@ -13,7 +13,7 @@ all: build
 # the goals they build on: make passes a goal's SET to its prerequisites)
 SET ?= run
 package: SET := package
-test e2e desktop bench sanitized fuzz-build fuzz: SET := test
+test check soak e2e desktop bench sanitized fuzz-build fuzz: SET := test
 
 setup:
 	@tools/bootstrap.sh $(SET)
@@ -37,6 +37,25 @@ run: build
 # The interface from Vite's dev server; start the app against it with ZU_DEV_SERVER=1 build/zu-rozi.
 dev: setup
 	npx vite
+
+# The inner loop, in well under a minute on a built tree: the typecheck, the shell's tests and Vitest.
+check: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZU_INSTALL_AUTOSTART=OFF -DZU_BUILD_TESTS=ON >/dev/null
+	@status=0; \
+	(npx tsc --noEmit -p . && npx tsc --noEmit -p tsconfig.scripts.json) & typecheck=$$!; \
+	(cmake --build $(BUILD) -j $(JOBS) --target shell_tests >/dev/null && $(BUILD)/shell_tests --gtest_brief=1) || status=1; \
+	npx vitest run || status=1; \
+	wait $$typecheck || status=1; \
+	exit $$status
+
+# One test file (or its cases named NAME) run N times, P at once, with every core busy twice
+# over (LOAD=…: other busy loops; 0 for none): how often it failed. A new browser or desktop
+# case passes this before it is trusted: make soak FILE=tests/e2e/logs.test.mjs N=20
+N ?= 10
+P ?= 1
+soak: build
+	ZU_BIN_DIR=$(BUILD) node tools/soak.mjs $(FILE) --runs $(N) --parallel $(P) $(if $(NAME),--name "$(NAME)",) \
+	  $(if $(LOAD),--load $(LOAD),)
 
 e2e: ui
 	node --test tests/e2e/*.test.mjs
