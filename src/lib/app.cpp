@@ -7,17 +7,6 @@
 #include "product.hpp"
 
 namespace zu {
-namespace {
-
-// A web process that ends this often within a minute is not reloaded again: the windows
-// show a message with a button instead, so that a page that crashes at once does not spin.
-constexpr std::size_t web_process_ends_allowed = 3;
-constexpr std::chrono::minutes web_process_end_window{1};
-// Both pages share one web process: its end reaches each window within moments, and counts once.
-constexpr std::chrono::seconds same_web_process_end{2};
-
-}  // namespace
-
 App::App(Platform& platform, AppConfig config)
     : platform_(platform), config_(std::move(config)), animator_(platform), morph_(platform, shell_, animator_) {}
 
@@ -26,7 +15,7 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
   shell_.slow_motion.set(flags.slow_motion);
   // pages start from the state kept last, also when they load again after a crash
   desktop_ = desktop_facts();
-  if (!config_.state_path.empty()) kept_state_ = read_state_file(config_.state_path);
+  if (!config_.state_path.empty()) kept_state_ = read_kept_state(config_.state_path);
   refresh_startup_script();
   if (!config_.state_path.empty()) {
     // nothing the user changes can be kept: said once, now, and not again at each change
@@ -85,6 +74,7 @@ bool App::setup(const LaunchFlags& flags, std::string* error) {
 }
 
 void App::on_page_ready(WindowLabel window) {
+  pages_.ready(window);
   if (window != WindowLabel::popover || !open_when_ready_) return;
   open_when_ready_ = false;
   show_popover();
@@ -94,33 +84,6 @@ bool App::on_navigation(std::string_view uri) {
   // our pages stay on our own origin
   const std::string& origin = config_.origin;
   return uri == origin || (uri.starts_with(origin) && uri.substr(origin.size()).starts_with('/'));
-}
-
-void App::on_web_process_ended(WindowLabel window, bool over_memory_limit) {
-  if (pages_given_up_) return;
-  const auto now = platform_.now();
-  std::erase_if(web_process_ends_, [&](auto at) { return now - at > web_process_end_window; });
-  if (web_process_ends_.empty() || now - web_process_ends_.back() > same_web_process_end) {
-    web_process_ends_.push_back(now);
-    const std::string why = over_memory_limit ? "went over its memory limit" : "crashed";
-    if (web_process_ends_.size() > web_process_ends_allowed) {
-      say("the web process " + why + " again (" + std::to_string(web_process_ends_.size()) +
-          " times within a minute); not reloading");
-      pages_given_up_ = true;
-      platform_.show_page_fault(true);
-      return;
-    }
-    say("the web process " + why + "; reloading the interface");
-  }
-  platform_.reload_page(window);
-}
-
-void App::on_reload_asked() {
-  web_process_ends_.clear();
-  pages_given_up_ = false;
-  platform_.show_page_fault(false);
-  for (const auto window : {WindowLabel::main, WindowLabel::popover})
-    if (platform_.has_window(window)) platform_.reload_page(window);
 }
 
 void App::on_close_requested(WindowLabel window) {

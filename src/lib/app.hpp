@@ -18,6 +18,7 @@
 #include "lib/flags.hpp"
 #include "lib/shell.hpp"
 #include "lib/morph.hpp"
+#include "lib/page_recovery.hpp"
 #include "motion/animator.hpp"
 
 namespace zu {
@@ -75,10 +76,13 @@ class App final : public DesktopEvents {
   void on_quit() override { animator_.stop(); }
   std::string on_page_message(std::string_view text) override { return reply_text(page_message(text)); }
   Response on_scheme_request(std::string_view uri, std::string_view path) override;
+  void on_page_loading(WindowLabel window) override { pages_.loading(window); }
   void on_page_ready(WindowLabel window) override;
   bool on_navigation(std::string_view uri) override;
-  void on_web_process_ended(WindowLabel window, bool over_memory_limit) override;
-  void on_reload_asked() override;
+  void on_web_process_ended(WindowLabel window, bool over_memory_limit) override {
+    pages_.ended(window, over_memory_limit);
+  }
+  void on_reload_asked() override { pages_.reload_asked(); }
   void on_close_requested(WindowLabel window) override;
   void on_focus_lost(WindowLabel window) override;
   bool on_outside_press(const OutsidePress& press) override;
@@ -109,9 +113,7 @@ class App final : public DesktopEvents {
   unsigned summary_timer_ = 0;        // the one recheck that is live
   bool started_unseen_ = false;       // started without a window: the tray must show it runs
   bool outside_pressed_ = false;      // a press outside the popover, which hides it at its release
-  // when the web process ended, within the last minute; past a few the pages are given up
-  std::vector<MonoClock::time_point> web_process_ends_;
-  bool pages_given_up_ = false;
+  PageRecovery pages_{platform_};
   // timers hold this weakly: one that comes due after the app has gone does nothing
   std::shared_ptr<App*> self_ = std::make_shared<App*>(this);
 

@@ -156,6 +156,10 @@ struct Notification {
   std::string action;
 };
 
+// What the windows show in place of their pages once the pages were given up: nothing (the
+// pages), or a message that the interface kept crashing, or that it did not load.
+enum class PageFault { none, crashing, not_loading };
+
 // The answer to a request for one of the app's own addresses.
 struct Response {
   int status = 200;
@@ -214,9 +218,12 @@ class Platform : public Threads {
   virtual void set_startup_script(const std::string& script) = 0;
   // Loads a window's page again where it last was (after its web process ended).
   virtual void reload_page(WindowLabel label) = 0;
-  // The windows show a message with a button to load the pages again, instead of the
-  // pages (shown), or the pages again (not).
-  virtual void show_page_fault(bool shown) = 0;
+  // Ends the pages' web process however it is (stuck, or never started) and loads every
+  // page that had started loading again, where it was, in a new one.
+  virtual void restart_pages() = 0;
+  // The windows show a message with a button to load the pages again instead of the pages,
+  // or (PageFault::none) the pages again.
+  virtual void show_page_fault(PageFault fault) = 0;
   // Opens an address in the user's browser; false when the desktop could not.
   virtual bool open_url(const std::string& url) = 0;
   // Shows a notification through the desktop's notification service, when there is one.
@@ -256,6 +263,8 @@ class DesktopEvents {
   virtual std::string on_page_message(std::string_view text) = 0;
   // A request for an address under the app's own scheme: the whole address and its path.
   virtual Response on_scheme_request(std::string_view uri, std::string_view path) = 0;
+  // A window's page started to load, the first time or again.
+  virtual void on_page_loading(WindowLabel window) = 0;
   // A window's page has loaded and painted (or failed to load).
   virtual void on_page_ready(WindowLabel window) = 0;
   // A page is about to go to `uri` (a link, a script, a load of ours): whether it may.

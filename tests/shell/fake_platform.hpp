@@ -48,6 +48,7 @@ class FakePlatform : public Platform {
   std::map<WindowLabel, FakeWindow> windows;
   std::vector<std::string> log;  // window operations and emits, in order
   bool page_fault = false;       // the windows show the message instead of the pages
+  PageFault page_fault_kind = PageFault::none;
   std::vector<Emitted> emitted;
   std::vector<std::string> unreadable_scripts;  // deliveries a page could not have read
   std::vector<Monitor> monitors;
@@ -259,9 +260,11 @@ class FakePlatform : public Platform {
     log.push_back("notify");
   }
   void reload_page(WindowLabel label) override { log.push_back("reload " + std::string(label_name(label))); }
-  void show_page_fault(bool shown) override {
-    page_fault = shown;
-    log.push_back(shown ? "show fault" : "hide fault");
+  void restart_pages() override { log.push_back("restart pages"); }
+  void show_page_fault(PageFault fault) override {
+    page_fault = fault != PageFault::none;
+    page_fault_kind = fault;
+    log.push_back(page_fault ? "show fault" : "hide fault");
   }
   bool open_url(const std::string& url) override {
     if (fail_open) return false;

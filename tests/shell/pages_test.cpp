@@ -1,5 +1,5 @@
-// What the core decides about its pages: where they may go, and what follows when the web
-// process under them ends.
+// What the core decides about its pages: where they may go, what follows when the web
+// process under them ends, and when a page that does not load is loaded again.
 #include "app_fixture.hpp"
 
 namespace zu::test {
@@ -44,7 +44,8 @@ class WebProcessEnds : public AppTest, public testing::WithParamInterface<EndsCa
 std::vector<std::string> page_log(const std::vector<std::string>& log) {
   std::vector<std::string> pages;
   for (const auto& entry : log)
-    if (entry.starts_with("reload ") || entry.ends_with(" fault")) pages.push_back(entry);
+    if (entry.starts_with("reload ") || entry.starts_with("restart ") || entry.ends_with(" fault"))
+      pages.push_back(entry);
   return pages;
 }
 
@@ -98,6 +99,100 @@ TEST_F(AppTest, AskingForThePagesAgainReloadsBothAndCountsAfresh) {
     app.on_web_process_ended(WindowLabel::main, false);
   }
   EXPECT_EQ(page_log(fake.log), (std::vector<std::string>{"reload main", "reload main", "reload main"}));
+}
+
+// One step of a page's life as the desktop reports it, or time passing.
+struct LoadStep {
+  enum class What { loads, paints, ends, waits } what;
+  WindowLabel window = WindowLabel::main;
+  std::chrono::milliseconds time{0};  // waits: how long
+};
+
+LoadStep loads(WindowLabel window) { return {LoadStep::What::loads, window}; }
+LoadStep paints(WindowLabel window) { return {LoadStep::What::paints, window}; }
+LoadStep ends(WindowLabel window) { return {LoadStep::What::ends, window}; }
+LoadStep waits(std::chrono::milliseconds time) { return {LoadStep::What::waits, WindowLabel::main, time}; }
+
+struct LoadCase {
+  const char* name;
+  std::vector<LoadStep> steps;
+  std::vector<std::string> expected;  // the reloads, restarts and the fault, in order
+  PageFault fault = PageFault::none;
+};
+
+class PageLoads : public AppTest, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(PageLoads, APageThatDoesNotLoadIsLoadedAgainOnceInANewWebProcessThenGivenUp) {
+  start();
+  fake.log.clear();
+  for (const auto& step : GetParam().steps) {
+    switch (step.what) {
+      case LoadStep::What::loads: app.on_page_loading(step.window); break;
+      case LoadStep::What::paints: app.on_page_ready(step.window); break;
+      case LoadStep::What::ends: app.on_web_process_ended(step.window, false); break;
+      case LoadStep::What::waits: fake.run_for(step.time, 100ms); break;
+    }
+  }
+  EXPECT_EQ(page_log(fake.log), GetParam().expected);
+  EXPECT_EQ(fake.page_fault_kind, GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, PageLoads,
+    testing::Values(
+        LoadCase{"APageThatPaintsInTimeIsLeftAlone", {loads(main_window), waits(19s), paints(main_window), waits(2min)}, {}},
+        LoadCase{"APageThatNeverPaintsStartsAgainInANewWebProcess", {loads(main_window), waits(20s)}, {"restart pages"}},
+        LoadCase{"ThePageLoadedAgainThatPaintsIsLeftAlone",
+                 {loads(main_window), waits(20s), loads(main_window), waits(3s), paints(main_window), waits(2min)},
+                 {"restart pages"}},
+        LoadCase{"ThePageLoadedAgainThatAlsoNeverPaintsShowsTheMessage",
+                 {loads(main_window), waits(20s), loads(main_window), waits(20s), loads(main_window), waits(2min)},
+                 {"restart pages", "show fault"},
+                 PageFault::not_loading},
+        LoadCase{"AStallLongAfterTheRecoveryIsLoadedAgainOnceMore",
+                 {loads(main_window), waits(20s), loads(main_window), paints(main_window), waits(10min),
+                  loads(main_window), waits(20s)},
+                 {"restart pages", "restart pages"}},
+        LoadCase{"OnlyTheLatestLoadIsWatched",
+                 {loads(main_window), waits(15s), loads(main_window), waits(15s), paints(main_window), waits(2min)},
+                 {}},
+        LoadCase{"EachWindowIsWatchedOnItsOwn",
+                 {loads(main_window), waits(5s), loads(popover), paints(main_window), waits(20s)},
+                 {"restart pages"}},
+        LoadCase{"APageThatPaintedStaysPaintedWhenTheOtherStalls",
+                 {loads(main_window), paints(main_window), loads(popover), waits(20s), loads(popover), waits(20s)},
+                 {"restart pages", "show fault"},
+                 PageFault::not_loading},
+        LoadCase{"AWebProcessThatEndsWhileAPageLoadsReloadsItAndWatchesTheNewLoad",
+                 {loads(main_window), waits(5s), ends(main_window), loads(main_window), waits(19s),
+                  paints(main_window), waits(2min)},
+                 {"reload main"}},
+        LoadCase{"OnceTheCrashesAreGivenUpNoLoadIsWatched",
+                 {loads(main_window), ends(main_window), ends(main_window), waits(5s), ends(main_window), waits(5s),
+                  ends(main_window), waits(5s), ends(main_window), loads(main_window), waits(2min)},
+                 {"reload main", "reload main", "reload main", "reload main", "show fault"},
+                 PageFault::crashing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppTest, AskingAgainAfterThePagesDidNotLoadStartsThemInANewWebProcessAndWatchesAfresh) {
+  start();
+  app.on_page_loading(WindowLabel::main);
+  fake.run_for(20s, 100ms);
+  app.on_page_loading(WindowLabel::main);
+  fake.run_for(20s, 100ms);
+  ASSERT_EQ(fake.page_fault_kind, PageFault::not_loading);
+  fake.log.clear();
+
+  app.on_reload_asked();
+  EXPECT_EQ(fake.page_fault_kind, PageFault::none);
+  EXPECT_EQ(page_log(fake.log), (std::vector<std::string>{"hide fault", "restart pages"}));
+  // the pages loading after the user's request may stall once more before it is given up again
+  fake.log.clear();
+  app.on_page_loading(WindowLabel::main);
+  fake.run_for(20s, 100ms);
+  app.on_page_loading(WindowLabel::main);
+  fake.run_for(20s, 100ms);
+  EXPECT_EQ(page_log(fake.log), (std::vector<std::string>{"restart pages", "show fault"}));
 }
 
 }  // namespace

@@ -105,17 +105,21 @@ WebKitWebView* Pages::create_view(WindowLabel label) {
                      return TRUE;
                    }),
                    this);
-  // the page has painted once two animation frames have passed after its load
+  // the page has painted once two animation frames have passed after its load; a hidden page
+  // draws no frames, and is ready once its load has run
   signals_.connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer self) {
                      if (event != WEBKIT_LOAD_FINISHED) return;
-                     webkit_web_view_evaluate_javascript(
-                         loaded, "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))", -1,
-                         nullptr, nullptr, nullptr,
+                     static constexpr char frames[] =
+                         "await new Promise(r => document.hidden ? setTimeout(r) : "
+                         "requestAnimationFrame(() => requestAnimationFrame(r))); return 1;";
+                     webkit_web_view_call_async_javascript_function(
+                         loaded, frames, -1, nullptr, nullptr, nullptr, nullptr,
                          +[](GObject* source, GAsyncResult* result, gpointer data) {
                            g_autoptr(GError) error = nullptr;
-                           g_autoptr(JSCValue) value =
-                               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-                           static_cast<Pages*>(data)->page_ready(label_of(source));
+                           g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(
+                               WEBKIT_WEB_VIEW(source), result, &error);
+                           // no answer: the page went (its web process ended, or it loads anew)
+                           if (!error) static_cast<Pages*>(data)->page_ready(label_of(source));
                          },
                          self);
                    }),
@@ -162,7 +166,8 @@ WebKitWebView* Pages::create_view(WindowLabel label) {
 
 void Pages::ended(WindowLabel label, WebKitWebProcessTerminationReason reason) {
   const auto it = pages_.find(label);
-  if (it == pages_.end()) return;
+  // ended on our own request (restart): the pages are loading again already
+  if (it == pages_.end() || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   // where the page was, for when it loads again (now, or after "Reload")
   if (const char* current = webkit_web_view_get_uri(it->second.view); current && events_().on_navigation(current))
     it->second.resume_uri = current;
@@ -174,17 +179,30 @@ void Pages::reload(WindowLabel label) {
   if (it == pages_.end()) return;
   Page& page = it->second;
   // the page comes back where it was: the main window on its page, the popover as it is
-  const std::string uri = page.resume_uri.empty() ? page.uri : page.resume_uri;
-  page.ready = false;
-  page.load_started = true;
-  webkit_web_view_load_uri(page.view, uri.c_str());
+  start_load_at(label, page, page.resume_uri.empty() ? page.uri : page.resume_uri);
 }
 
-void Pages::show_fault(bool shown) {
-  for (auto& [label, page] : pages_) gtk_stack_set_visible_child_name(page.stack, shown ? "fault" : "page");
+void Pages::restart() {
+  // where each page is, before its web process goes
+  for (auto& [label, page] : pages_)
+    if (const char* current = webkit_web_view_get_uri(page.view); current && events_().on_navigation(current))
+      page.resume_uri = current;
+  // the views share one web process: ending it under one ends it under both
+  if (first_view_) webkit_web_view_terminate_web_process(first_view_);
+  for (auto& [label, page] : pages_)
+    if (page.load_started) reload(label);
 }
 
-GtkWidget* Pages::fault_message() {
+void Pages::show_fault(PageFault fault) {
+  const char* text = fault == PageFault::not_loading ? "The interface did not load."
+                                                     : "The interface stopped working several times.";
+  for (auto& [label, page] : pages_) {
+    gtk_label_set_text(page.fault_text, text);
+    gtk_stack_set_visible_child_name(page.stack, fault == PageFault::none ? "page" : "fault");
+  }
+}
+
+GtkWidget* Pages::fault_message(GtkLabel** words) {
   static const bool styled = [] {
     Ref<GtkCssProvider> css(gtk_css_provider_new());
     gtk_css_provider_load_from_data(css.get(), "#zu-fault { background-color: #0a0a0a; color: #ededed; padding: 12px; }",
@@ -199,6 +217,7 @@ GtkWidget* Pages::fault_message() {
   gtk_widget_set_valign(box, GTK_ALIGN_FILL);
   gtk_widget_set_halign(box, GTK_ALIGN_FILL);
   GtkWidget* text = gtk_label_new("The interface stopped working several times.");
+  *words = GTK_LABEL(text);
   gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
   gtk_label_set_max_width_chars(GTK_LABEL(text), 30);
   gtk_label_set_justify(GTK_LABEL(text), GTK_JUSTIFY_CENTER);
@@ -222,26 +241,32 @@ GtkWidget* Pages::create(WindowLabel label, const std::string& path, bool shown)
   // the window's size is the page's: the message, when it shows, makes do with it
   gtk_stack_set_homogeneous(GTK_STACK(stack), FALSE);
   gtk_stack_add_named(GTK_STACK(stack), GTK_WIDGET(view), "page");
-  gtk_stack_add_named(GTK_STACK(stack), fault_message(), "fault");
+  GtkLabel* fault_text = nullptr;
+  gtk_stack_add_named(GTK_STACK(stack), fault_message(&fault_text), "fault");
   gtk_widget_show(GTK_WIDGET(view));
   gtk_widget_show(stack);
   gtk_stack_set_visible_child_name(GTK_STACK(stack), "page");
-  Page& page = pages_[label] = Page{view, GTK_STACK(stack), options_.base_url + path, {}, false, false};
+  Page& page = pages_[label] = Page{view, GTK_STACK(stack), fault_text, options_.base_url + path, {}, false, false};
   if (shown)
-    start_load(page);
+    start_load(label, page);
   else
     queue_waiting_pages();
   return stack;
 }
 
 void Pages::load(WindowLabel label) {
-  if (const auto it = pages_.find(label); it != pages_.end()) start_load(it->second);
+  if (const auto it = pages_.find(label); it != pages_.end()) start_load(label, it->second);
 }
 
-void Pages::start_load(Page& page) {
-  if (page.load_started) return;
+void Pages::start_load(WindowLabel label, Page& page) {
+  if (!page.load_started) start_load_at(label, page, page.uri);
+}
+
+void Pages::start_load_at(WindowLabel label, Page& page, const std::string& uri) {
+  page.ready = false;
   page.load_started = true;
-  webkit_web_view_load_uri(page.view, page.uri.c_str());
+  webkit_web_view_load_uri(page.view, uri.c_str());
+  events_().on_page_loading(label);
 }
 
 void Pages::focus(WindowLabel label) {
@@ -267,7 +292,7 @@ void Pages::load_waiting_pages(bool unless_busy) {
   if (unless_busy)
     for (const auto& [label, page] : pages_)
       if (page.load_started && !page.ready) return;
-  for (auto& [label, page] : pages_) start_load(page);
+  for (auto& [label, page] : pages_) start_load(label, page);
 }
 
 void Pages::page_ready(WindowLabel label) {

@@ -36,13 +36,17 @@ class Pages {
   void set_startup_script(const std::string& script);
   // Loads the page again where it was when its web process ended.
   void reload(WindowLabel label);
-  void show_fault(bool shown);
+  // Ends the web process the pages share, however it is, and loads again in a new one each
+  // page that had started to load, where it was.
+  void restart();
+  void show_fault(PageFault fault);
   void stop();
 
  private:
   struct Page {
     WebKitWebView* view = nullptr;  // in its window
     GtkStack* stack = nullptr;      // the page, or a plain message when the page cannot run
+    GtkLabel* fault_text = nullptr;  // the message's words
     std::string uri;
     std::string resume_uri;  // where the page was when its web process ended
     bool load_started = false;
@@ -51,8 +55,9 @@ class Pages {
 
   WebKitWebContext* web_context();
   WebKitWebView* create_view(WindowLabel label);
-  GtkWidget* fault_message();
-  void start_load(Page& page);
+  GtkWidget* fault_message(GtkLabel** text);
+  void start_load_at(WindowLabel label, Page& page, const std::string& uri);
+  void start_load(WindowLabel label, Page& page);
   void page_ready(WindowLabel label);
   void load_waiting_pages(bool unless_busy);
   void queue_waiting_pages();

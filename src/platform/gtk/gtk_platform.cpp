@@ -276,9 +276,14 @@ void GtkPlatform::reload_page(WindowLabel label) {
   pages_.reload(label);
 }
 
-void GtkPlatform::show_page_fault(bool shown) {
+void GtkPlatform::restart_pages() {
   assert_main_thread();
-  pages_.show_fault(shown);
+  pages_.restart();
+}
+
+void GtkPlatform::show_page_fault(PageFault fault) {
+  assert_main_thread();
+  pages_.show_fault(fault);
 }
 
 bool GtkPlatform::open_url(const std::string& url) {

@@ -84,7 +84,8 @@ class GtkPlatform final : public Platform {
   void deliver(std::optional<WindowLabel> to, std::string_view event, const std::string& script) override;
   void set_startup_script(const std::string& script) override;
   void reload_page(WindowLabel label) override;
-  void show_page_fault(bool shown) override;
+  void restart_pages() override;
+  void show_page_fault(PageFault fault) override;
   bool open_url(const std::string& url) override;
   void notify(const Notification& notification) override;
 
