@@ -4,8 +4,19 @@
 // process groups, and temporary folders and started processes that go away even when this
 // process ends without cleaning up (an interrupt, a crash). Everything started here is stopped
 // here, by process group, and every wait is bounded.
-import { execFile, spawn } from 'node:child_process';
-import { chownSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile, spawn, spawnSync } from 'node:child_process';
+import {
+  chmodSync,
+  chownSync,
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -46,7 +57,8 @@ export const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
  * @returns {Promise<Exclude<T, null | undefined | false | 0 | ''>>}
  */
 export async function poll(check, { timeout = 10_000, interval = 100, message = 'a condition', whileRunning } = {}) {
-  const deadline = Date.now() + timeout;
+  // on the monotonic clock: a wall clock stepped meanwhile must neither end nor stretch the wait
+  const deadline = monotonicMs() + timeout;
   let last;
   for (;;) {
     // a process the wait depends on has ended: that is no "not yet"
@@ -63,7 +75,7 @@ export async function poll(check, { timeout = 10_000, interval = 100, message = 
       if (/** @type {{ fatal?: boolean }} */ (error)?.fatal) throw error;
       last = error;
     }
-    if (Date.now() >= deadline) {
+    if (monotonicMs() >= deadline) {
       const seen = last instanceof Error ? last.message : JSON.stringify(last);
       throw new Error(`timed out after ${timeout} ms waiting for ${message} (last seen: ${seen})`);
     }
@@ -313,12 +325,12 @@ export class GroupProcess {
       }
     };
     if (signal('SIGTERM')) {
-      const deadline = Date.now() + 3000;
-      while (Date.now() < deadline && groupAlive(pid)) await sleep(25);
+      const deadline = monotonicMs() + 3000;
+      while (monotonicMs() < deadline && groupAlive(pid)) await sleep(25);
       if (groupAlive(pid)) {
         signal('SIGKILL');
-        const end = Date.now() + 2000;
-        while (Date.now() < end && groupAlive(pid)) await sleep(25);
+        const end = monotonicMs() + 2000;
+        while (monotonicMs() < end && groupAlive(pid)) await sleep(25);
       }
     }
     await this.waitExit(1000);
@@ -569,17 +581,82 @@ export function startInSession(session, command, args = [], { env = {}, Process 
   return child;
 }
 
+/** Copies of built binaries for another user, in a folder of this process's own; see binaryFor. */
+/** @type {string | null} */
+let staged = null;
+
 /**
- * Starts a built binary (see binary) in the session.
+ * The path of a built binary as `user` can start it: the binary itself, or, where a folder
+ * above it is closed to them (a clone in a 0700 folder, as root's home is), a copy in a
+ * folder anyone may enter, removed when this process exits.
+ * @param {User | undefined} user
+ * @param {string} name
+ */
+export function binaryFor(user, name) {
+  const path = binary(name);
+  const runs = (file) => spawnSync('test', ['-x', file], { uid: user?.uid, gid: user?.gid }).status === 0;
+  if (!user || runs(path)) return path;
+  if (!staged) {
+    const folder = mkdtempSync(join(tmpdir(), 'zu-bin-'));
+    chmodSync(folder, 0o755);
+    tempDirs.add(folder);
+    staged = folder;
+  }
+  const copy = join(staged, name);
+  if (!existsSync(copy)) {
+    copyFileSync(path, copy);
+    chmodSync(copy, 0o755);
+  }
+  if (!runs(copy)) throw new Error(`${path} cannot be run as uid ${user.uid}, nor a copy of it in ${staged}`);
+  return copy;
+}
+
+/**
+ * Starts a built binary (see binary) in the session, as the session's user can reach it
+ * (binaryFor). With `bench` it runs with ZU_BENCH=1, so that it prints its timing lines
+ * (`zu-bench <ms> <what> <detail>`) on stdout: waitPainted waits on them.
  * @template {GroupProcess} [P=GroupProcess]
  * @param {Session} session
  * @param {string} name
  * @param {readonly string[]} [args]
- * @param {Parameters<typeof startInSession<P>>[3]} [options]
+ * @param {Parameters<typeof startInSession<P>>[3] & { bench?: boolean }} [options]
  * @returns {P}
  */
-export function launch(session, name, args = [], options) {
-  return startInSession(session, binary(name), args, options);
+export function launch(session, name, args = [], { bench = false, env = {}, ...options } = {}) {
+  const withBench = bench ? { ZU_BENCH: '1', ...env } : env;
+  return startInSession(session, binaryFor(session.user, name), args, { ...options, env: withBench });
+}
+
+/**
+ * The app's pages by the names its paint lines give them: the main window's and the popover's.
+ * @typedef {'main' | 'tray'} PageName
+ */
+
+/**
+ * The monotonic times at which the app said a page had loaded and painted (ZU_BENCH's
+ * `zu-bench <ms> paint <page>` lines), in order; one a load, so a reload adds one.
+ * @param {GroupProcess} app
+ * @param {PageName} page
+ */
+export const paints = (app, page) =>
+  [...app.stdout.matchAll(new RegExp(`^zu-bench (\\S+) paint ${page}$`, 'gm'))].map((m) => Number(m[1]));
+
+/**
+ * Waits until an app started with `bench` (see launch) has said that each of `pages` has
+ * loaded and painted; fails with "the page never loaded" when one has not within `timeout`
+ * ms (long enough for the app's own reload of a page that did not load), or at once when the
+ * app ends.
+ * @param {GroupProcess} app
+ * @param {{ pages?: readonly PageName[], timeout?: number }} [options]
+ */
+export async function waitPainted(app, { pages = ['main', 'tray'], timeout = 45_000 } = {}) {
+  const missing = () => pages.filter((page) => paints(app, page).length === 0);
+  try {
+    await poll(() => missing().length === 0, { timeout, interval: 50, whileRunning: app, message: 'the pages to paint' });
+  } catch (error) {
+    const text = /** @type {Error} */ (error).message;
+    throw new Error(`the page never loaded: no "paint" line for ${missing().join(', ')} (${text})\nstderr: ${app.stderr.slice(-3000)}`);
+  }
 }
 
 /** An error that no later look can make right: poll fails with it at once. */

@@ -3,9 +3,7 @@
 // and the bus. Everything started here is stopped here, by process group, and every wait is
 // a bounded poll.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import { after, before } from 'node:test';
@@ -78,50 +76,6 @@ export async function unprivilegedUser() {
   /** @param {string} flag */
   const id = async (flag) => Number((await run('id', [flag, 'nobody'])).trim());
   return { uid: await id('-u'), gid: await id('-g') };
-}
-
-/** Copies of built binaries for another user, in a folder of this process's own; see binaryFor. */
-/** @type {string | null} */
-let staged = null;
-
-/**
- * The path of a built binary as `user` can start it: the binary itself, or, where a folder
- * above it is closed to them (a clone in a 0700 folder, as root's home is), a copy in a
- * folder anyone may enter, removed when this process exits.
- * @param {User | undefined} user
- * @param {string} name
- */
-export function binaryFor(user, name) {
-  const path = binary(name);
-  if (!user || spawnSync('test', ['-x', path], { uid: user.uid, gid: user.gid }).status === 0) return path;
-  if (!staged) {
-    const folder = mkdtempSync(join(tmpdir(), 'zu-bin-'));
-    chmodSync(folder, 0o755);
-    process.on('exit', () => rmSync(folder, { recursive: true, force: true }));
-    staged = folder;
-  }
-  const copy = join(staged, name);
-  if (!existsSync(copy)) {
-    copyFileSync(path, copy);
-    chmodSync(copy, 0o755);
-  }
-  if (spawnSync('test', ['-x', copy], { uid: user.uid, gid: user.gid }).status !== 0) {
-    throw new Error(`${path} cannot be run as uid ${user.uid}, nor a copy of it in ${staged}`);
-  }
-  return copy;
-}
-
-/**
- * Starts a built binary in the session, as the session's user can reach it (binaryFor).
- * @template {GroupProcess} [P=GroupProcess]
- * @param {Session} session
- * @param {string} name
- * @param {readonly string[]} [args]
- * @param {Parameters<typeof startInSession<P>>[3]} [options]
- * @returns {P}
- */
-export function launch(session, name, args = [], options) {
-  return startInSession(session, binaryFor(session.user, name), args, options);
 }
 
 // GTK's own XEmbed tray icon (GtkStatusIcon) trips this assertion once at start in tint2's
@@ -520,6 +474,54 @@ export function settledWindow(desktop, id, { timeout = 5000, interval = 100, mes
       return settled && now;
     },
     { timeout, interval, message: message ?? `window ${id} to settle on screen` },
+  );
+}
+
+/**
+ * The app's ZU_BENCH lines `zu-bench <ms> <what> <detail>` (see launch's `bench`) written after
+ * `from` characters of its stdout, in order: the time (monotonic ms) and the detail's words.
+ * @param {GroupProcess} app
+ * @param {string} what
+ * @param {number} [from]
+ */
+export const benchLines = (app, what, from = 0) =>
+  [...app.stdout.slice(from).matchAll(new RegExp(`^zu-bench (\\S+) ${what}(?: (.*))?$`, 'gm'))].map((m) => ({
+    ms: Number(m[1]),
+    detail: (m[2] ?? '').split(' ').filter(Boolean),
+  }));
+
+/**
+ * Waits until an app started with `bench` has ended a morph (the popover's open animation, the
+ * main window's grow) after `since` characters of its stdout, and window `id` is on screen
+ * at the last frame the app set for `label` since then: the end of the animation as the app
+ * reports it, not a pause in the frames seen. The main window is decorated, so the window
+ * manager decides where its client goes: with `sizeOnly` only its size must match.
+ * @param {XDesktop} desktop
+ * @param {GroupProcess} app
+ * @param {string | number} id
+ * @param {'tray' | 'main'} label the popover is "tray" in the app's lines
+ * @param {{ since?: number, sizeOnly?: boolean, timeout?: number, message?: string }} [options]
+ */
+export function settledFrame(desktop, app, id, label, { since = 0, sizeOnly = false, timeout = 10_000, message } = {}) {
+  return poll(
+    async () => {
+      const [end] = benchLines(app, 'emit zu-node:morph-end', since);
+      if (!end) return false;
+      const frames = benchLines(app, `frame ${label}`, since);
+      const last = frames.at(-1);
+      if (!last) return false;
+      const [fx, fy, fw, fh] = last.detail.map((v) => Math.max(1, Math.round(Number(v))));
+      const now = await windowInfo(desktop, id);
+      const size = now.width === fw && now.height === fh;
+      const at = sizeOnly || (now.x === fx && now.y === fy);
+      return now.mapState === 'IsViewable' && size && at && now;
+    },
+    {
+      timeout,
+      interval: 50,
+      whileRunning: app,
+      message: message ?? `window ${id} on screen at the app's last ${label} frame after its morph-end`,
+    },
   );
 }
 

@@ -9,7 +9,6 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-  binary,
   busCall,
   capture,
   click,
@@ -27,7 +26,7 @@ import {
   savePng,
   screen,
   sessionFor,
-  settledWindow,
+  settledFrame,
   sleep,
   startInSession,
   startPanel,
@@ -36,6 +35,7 @@ import {
   waitForEmbeddedTrayIcon,
   waitForOutput,
   waitForTrayIcon,
+  waitPainted,
   windowInfo,
   windowsOf as windowsOfApp,
   x,
@@ -70,10 +70,16 @@ function waitWindow(app, role, mapState, message, { timeout = 10_000, interval =
   );
 }
 
-/** The popover on screen, once its open animation has ended. */
-async function settledPopover(app, message) {
+/**
+ * The popover on screen, once the open animation the app started after `since` characters of
+ * its output has ended (the app runs with ZU_BENCH): at the frame the app set last.
+ */
+async function settledPopover(app, message, since = 0) {
   const shown = await waitWindow(app, 'popover', 'IsViewable', message);
-  return settledWindow(desktop, shown.id, { message: `${message}: its frame to settle after the open animation` });
+  return settledFrame(desktop, app, shown.id, 'tray', {
+    since,
+    message: `${message}: the open animation to end and the popover to be at its last frame`,
+  });
 }
 
 /** Fails if the window comes on screen within `ms`. */
@@ -193,16 +199,18 @@ async function chooseFromMenu(app, centre, keys, submenus = 0) {
 test('XEmbed icon: clicks open and close the popover above it, the menu picks a sample state and quits', async (t) => {
   const session = await sessionFor(t, desktop);
   await startPanel(desktop, session);
-  const app = startInSession(session, binary('zu-rozi'), [], { env: { ZU_BENCH: '1' } });
+  const app = launch(session, 'zu-rozi', [], { bench: true });
   const icon = await waitForEmbeddedTrayIcon(desktop, app);
+  await waitPainted(app);
   assert.ok(screen.height - icon.y <= 60, `the icon is in tint2's bottom panel: ${JSON.stringify(icon)}`);
   /** @type {[number, number]} */
   const centre = [icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2)];
   const main = await waitWindow(app, 'main', 'IsViewable', 'the main window to come up');
 
   // a primary click opens the popover above the icon, kept 6 px inside the screen
+  let mark = app.stdout.length;
   await clickIcon(app, centre);
-  const popover = await settledPopover(app, 'the popover to open on a click on the icon');
+  const popover = await settledPopover(app, 'the popover to open on a click on the icon', mark);
   const place = popoverPlace(icon, popover.height);
   const where = `the popover ${popover.height} high for the icon at ${icon.x},${icon.y} ${icon.width}×${icon.height}`;
   assertPlaced(t, popover, place, where);
@@ -228,13 +236,14 @@ test('XEmbed icon: clicks open and close the popover above it, the menu picks a 
 
   // the hide happened between the click away and seeing it: a click on the icon right
   // after counts as the same click unless the app took it 250 ms or more later
+  mark = app.stdout.length;
   const clickedAt = await clickIcon(app, centre);
   const [least, most] = [clickedAt - hiddenBy, clickedAt - awayAt];
   t.diagnostic(`the app took the click ${Math.round(least)}–${Math.round(most)} ms after the focus-loss hide`);
   if (most < reopenGuard) {
     await assertStaysHidden(popover.id, 500, `a click ${Math.round(most)} ms after the focus-loss hide reopened it`);
   } else if (least >= reopenGuard) {
-    await settledPopover(app, `a click ${Math.round(least)} ms after the focus-loss hide to reopen it`);
+    await settledPopover(app, `a click ${Math.round(least)} ms after the focus-loss hide to reopen it`, mark);
     await clickIcon(app, centre);
     await waitWindow(app, 'popover', 'IsUnMapped', 'the popover to hide on a click on the icon', { interval: 20 });
     lastHidden = monotonicMs();
@@ -249,8 +258,9 @@ test('XEmbed icon: clicks open and close the popover above it, the menu picks a 
   // later, a click opens it again, and a click while it shows closes it for good (a hide
   // takes the popover's focus too, so the next click waits out the 250 ms after any hide)
   await sleep(Math.max(0, lastHidden + reopenGuard + 50 - monotonicMs()));
+  mark = app.stdout.length;
   await clickIcon(app, centre);
-  const again = await settledPopover(app, 'a click 300 ms after the focus-loss hide to reopen the popover');
+  const again = await settledPopover(app, 'a click 300 ms after the focus-loss hide to reopen the popover', mark);
   assertPlaced(t, again, popoverPlace(icon, again.height), 'the popover opened again');
   await clickIcon(app, centre);
   await waitWindow(app, 'popover', 'IsUnMapped', 'the popover to hide on a click on the icon while it shows');
@@ -368,7 +378,7 @@ test('StatusNotifierItem: registers, tells its state in the tooltip, Activate an
   const session = await sessionFor(t, desktop);
   const watcher = launch(session, 'zu-sni-watcher');
   await waitForOutput(watcher, /^owned$/m, { message: 'the watcher to own org.kde.StatusNotifierWatcher' });
-  const app = launch(session, 'zu-rozi', ['--hidden']);
+  const app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
   const [, service, path] = /** @type {[string, string, string]} */ (
     await waitForOutput(watcher, /^registered (\S+) (\S+)$/m, {
       message: 'the app to register its notifier item with the watcher',
@@ -396,6 +406,7 @@ test('StatusNotifierItem: registers, tells its state in the tooltip, Activate an
   );
 
   // the hidden main page tells its state at load: "Earning"
+  await waitPainted(app);
   const earning = await poll(
     async () => {
       const now = await tooltip(session, service);
@@ -434,8 +445,9 @@ test('StatusNotifierItem: registers, tells its state in the tooltip, Activate an
     busCall(session, service, '/StatusNotifierItem', 'org.kde.StatusNotifierItem.Activate', px, py);
   let popover;
   for (const { at, why } of activations) {
+    const mark = app.stdout.length;
     await activate(at);
-    popover = await settledPopover(app, `Activate(${at}) to open the popover`);
+    popover = await settledPopover(app, `Activate(${at}) to open the popover`, mark);
     assertPlaced(t, popover, popoverPlace({ x: at[0], y: at[1], width: 0, height: 0 }, popover.height), why);
     await poll(async () => (await focusedWindow(desktop)) === popover.id, {
       timeout: 10_000,
@@ -450,13 +462,20 @@ test('StatusNotifierItem: registers, tells its state in the tooltip, Activate an
 
   // the menu: "Show compact view" brings the popover back where it was last placed, and
   // "Open ZU Rozi" grows the main window out of it
+  let mark = app.stdout.length;
   await choose('Show compact view');
-  const compact = await settledPopover(app, '"Show compact view" to show the popover');
+  const compact = await settledPopover(app, '"Show compact view" to show the popover', mark);
   const [lx, ly] = /** @type {(typeof activations)[number]} */ (activations.at(-1)).at;
   assertPlaced(t, compact, popoverPlace({ x: lx, y: ly, width: 0, height: 0 }, compact.height), 'at its last place');
+  mark = app.stdout.length;
   await choose('Open ZU Rozi');
   const main = await waitWindow(app, 'main', 'IsViewable', '"Open ZU Rozi" to show the main window');
-  await assertMainFrame(await settledWindow(desktop, main.id, { message: 'the main window to end its morph' }));
+  const grown = await settledFrame(desktop, app, main.id, 'main', {
+    since: mark,
+    sizeOnly: true,
+    message: 'the main window to end its morph at its own size',
+  });
+  await assertMainFrame(grown);
   await waitWindow(app, 'popover', 'IsUnMapped', 'the popover to hide when the main window has grown out of it');
 
   // a sample state reaches the pages, and the page's new state the tooltip, announced to hosts
@@ -485,10 +504,12 @@ test('StatusNotifierItem: registers, tells its state in the tooltip, Activate an
 for (const args of [[], ['--slow-motion']]) {
   test(`${['--compact', ...args].join(' ')}: a second launch grows the main window out of the popover`, async (t) => {
     const session = await sessionFor(t, desktop);
-    const app = launch(session, 'zu-rozi', ['--compact', ...args]);
+    const app = launch(session, 'zu-rozi', ['--compact', ...args], { bench: true });
     await waitForTrayIcon(desktop, app);
+    await waitPainted(app);
     const popover = await settledPopover(app, 'the popover to come up');
 
+    const mark = app.stdout.length;
     const second = launch(session, 'zu-rozi');
     // the main window's frames until it has its own and the popover is gone; the popover
     // is read first, so a frame of the growing window is never paired with a later state
@@ -506,7 +527,12 @@ for (const args of [[], ['--slow-motion']]) {
     );
     const exit = await expectExit(second, 10_000, 'the second launch hands over and exits');
     assert.deepEqual(exit, { code: 0, signal: null }, second.stderr);
-    await assertMainFrame(await settledWindow(desktop, end.id, { message: 'the main window to stay put' }));
+    const grown = await settledFrame(desktop, app, end.id, 'main', {
+      since: mark,
+      sizeOnly: true,
+      message: 'the main window to end its grow at its own size',
+    });
+    await assertMainFrame(grown);
     assert.ok(app.running, 'the first app keeps running');
 
     if (args.includes('--slow-motion')) {
