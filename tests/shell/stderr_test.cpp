@@ -35,6 +35,8 @@ struct SaidCase {
   // Meets the fault once more after the start.
   void (*again)(App& app);
   const char* then;  // what the line says after the error
+  // A line the start says first, when the fault is also met at the start; none when null.
+  std::string (*at_start)(const fs::path& folder) = nullptr;
 };
 
 void PrintTo(const SaidCase& c, std::ostream* out) { *out << c.name; }
@@ -75,7 +77,8 @@ TEST_P(SaidOnStderr, OneLineUnderTheProgramsNameOnce) {
   const std::string said = testing::internal::GetCapturedStderr();
 
   ASSERT_TRUE(built) << setup_error;
-  EXPECT_EQ(said, std::string(program) + ": " + error + c.then + "\n");
+  const std::string first = c.at_start ? std::string(program) + ": " + c.at_start(folder) + "\n" : "";
+  EXPECT_EQ(said, first + std::string(program) + ": " + error + c.then + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                    return write_error(config.state_path);
                  },
                  [](App& app) { EXPECT_FALSE(app.command("store_state", {{"text", "{}"}}).ok); },
-                 "; changes will not be kept"},
+                 "; changes will not be kept",
+                 // the start reads past the folder, and says so
+                 [](const fs::path& folder) {
+                   return "ignoring " + (folder / "state.json").string() + ": not a regular file (a folder)";
+                 }},
         SaidCase{"autostart_entry",
                  [](const fs::path& folder, AppConfig& config) {
                    block(folder / "config" / "autostart");
