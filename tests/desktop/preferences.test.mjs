@@ -21,6 +21,7 @@ import {
   pixelsIn,
   waitForCapture,
   waitForTrayIcon,
+  waitPainted,
   waitViewable,
 } from './harness.mjs';
 
@@ -61,7 +62,9 @@ test('the autostart entry follows the preference at each start and survives rest
   const exec = binary('zu-rozi');
   keepPrefs(session, { startAtLogin: true });
 
-  let app = launch(session, 'zu-rozi', ['--hidden']);
+  // the page hands the preferences over once it has loaded: each start waits for that first
+  let app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
+  await waitPainted(app);
   const entry = await poll(() => read(where.entry), { timeout: 15_000, message: 'the autostart entry to appear' });
   assert.match(entry, new RegExp(`^Exec=${exec.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} --hidden$`, 'm'));
   assert.doesNotMatch(entry, /Hidden=true/);
@@ -69,8 +72,9 @@ test('the autostart entry follows the preference at each start and survives rest
   await stopApp(app);
 
   // a restart leaves it as it is
-  app = launch(session, 'zu-rozi', ['--hidden']);
+  app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
   await waitForTrayIcon(desktop, app);
+  await waitPainted(app);
   await new Promise((done) => setTimeout(done, 3000));
   assert.equal(read(where.entry), entry);
   await stopApp(app);
@@ -79,7 +83,8 @@ test('the autostart entry follows the preference at each start and survives rest
   mkdirSync(join(where.system, '..'), { recursive: true });
   writeFileSync(where.system, entry.replace(exec, 'zu-rozi'));
   keepPrefs(session, { startAtLogin: false });
-  app = launch(session, 'zu-rozi', ['--hidden']);
+  app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
+  await waitPainted(app);
   const hidden = await poll(() => /^Hidden=true$/m.test(read(where.entry) ?? '') && read(where.entry), {
     timeout: 15_000,
     message: 'the user entry to hide the system one',
@@ -89,7 +94,8 @@ test('the autostart entry follows the preference at each start and survives rest
 
   // without the system entry, off leaves no entry at all
   rmSync(where.system);
-  app = launch(session, 'zu-rozi', ['--hidden']);
+  app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
+  await waitPainted(app);
   await poll(() => !existsSync(where.entry), { timeout: 15_000, message: 'the user entry to go' });
   await stopApp(app);
   assert.ok(hidden);
@@ -100,8 +106,9 @@ test('closing the main window quits the app when it is not kept running', async 
   const session = await sessionFor(t, desktop);
   // on here (the build folder's program is not enrolled by default), as a sign below
   keepPrefs(session, { keepRunningWhenClosed: false, startAtLogin: true });
-  const app = launch(session, 'zu-rozi');
+  const app = launch(session, 'zu-rozi', [], { bench: true });
   const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
+  await waitPainted(app);
   // the page has handed its preferences over once the autostart entry is there
   await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
   await requestClose(desktop, main.id);
@@ -130,16 +137,25 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
   keepPrefs(session, { notifyEarnings: true, startAtLogin: true });
   // seven seconds before eight in the evening
   const env = { TZ: zoneAt(19, 59, 53) };
-  const app = launch(session, 'zu-rozi', ['--hidden'], { env });
+  // eight o'clock there, on this clock: zoneAt counts from the start of the current second
+  const eightAt = Math.floor(Date.now() / 1000) * 1000 + 7000;
+  const app = launch(session, 'zu-rozi', ['--hidden'], { env, bench: true });
   await waitForTrayIcon(desktop, app);
+  await waitPainted(app);
   await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
-  assert.doesNotMatch(server.stdout, summaryLine, 'nothing before eight');
+  // a start slow enough to reach eight sees the summary come at once instead
+  const handedOver = Date.now();
+  if (handedOver < eightAt) assert.doesNotMatch(server.stdout, summaryLine, 'nothing before eight');
 
   const [, id, app_name, summary, body, actions, entry] = await waitForOutput(
     server,
     /^notify (\d+) ([^\t]*)\t(ZU Rozi)\t([^\t]*)\t([^\t]*)\t([^\t\n]*)$/m,
     { timeout: 20_000, message: 'the summary at eight' },
   );
+  // seen no sooner than it came: seen before eight, it came before eight
+  const seen = Date.now();
+  assert.ok(seen >= eightAt, `the summary came ${eightAt - seen} ms before eight`);
+  t.diagnostic(`the preferences came ${handedOver - eightAt} ms after eight, the summary was seen ${seen - eightAt} ms after`);
   assert.deepEqual([app_name, summary, entry], ['ZU Rozi', 'ZU Rozi', 'io.zu.Rozi']);
   assert.match(/** @type {string} */ (body), /^Earned \d[\d,]*\.\d{4} ZU today$/);
   assert.equal(actions, 'default,Open');
@@ -163,8 +179,10 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
   await stopApp(app);
 
   // started again that evening: nothing more
-  const again = launch(session, 'zu-rozi', ['--hidden'], { env });
+  const again = launch(session, 'zu-rozi', ['--hidden'], { env, bench: true });
   await waitForTrayIcon(desktop, again);
+  // the watch starts once the page could ask for a summary: a page still loading asks for none
+  await waitPainted(again);
   await new Promise((done) => setTimeout(done, 4000));
   assert.equal(/** @type {RegExpMatchArray} */ (server.stdout.match(new RegExp(summaryLine, 'gm'))).length, 1, server.stdout);
   await stopApp(again);
@@ -177,9 +195,12 @@ test('started after eight with the day’s summary not yet sent, it comes at onc
   const env = { TZ: zoneAt(21, 30, 0) };
 
   keepPrefs(session, { notifyEarnings: false, startAtLogin: true });
-  let app = launch(session, 'zu-rozi', ['--hidden'], { env });
+  let app = launch(session, 'zu-rozi', ['--hidden'], { env, bench: true });
   await waitForTrayIcon(desktop, app);
+  await waitPainted(app);
   await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
+  // the app decides on the summary as the preferences come, before it writes the entry
+  assert.doesNotMatch(app.stdout, /^zu-bench \S+ emit zu-node:daily-summary$/m, 'off: the app asks the page for no summary');
   await new Promise((done) => setTimeout(done, 3000));
   assert.doesNotMatch(server.stdout, summaryLine, 'off: nothing');
   await stopApp(app);
