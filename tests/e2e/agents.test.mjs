@@ -160,15 +160,12 @@ describe('setup', () => {
     }));
 
   test('one "Copied" at a time: copying the snippet ends the URL\'s, and both end after 1.4 s', async () => {
-    const view = await browser.open('/compact');
+    // the clock stands still but for the test's own steps: a busy machine's real time
+    // must not end a "Copied" early
+    const start = Date.UTC(2026, 9, 14, 9, 30);
+    const view = await browser.open('/?state=running&mcp=1#/agents', { clock: { time: start, pauseAt: start + 1000 } });
     try {
       const { page } = view;
-      // the clock stands still but for the test's own steps: a busy machine's real time
-      // must not end a "Copied" early
-      const start = Date.UTC(2026, 9, 14, 9, 30);
-      await page.clock.install({ time: start });
-      await page.clock.pauseAt(start + 1000);
-      await page.goto(`${browser.url}/?state=running&mcp=1#/agents`);
       await page.locator('.page.ag').waitFor();
       const urlButton = page.locator('.ag-url button');
       const snippetButton = page.locator('.ag-snippet .term-bar button');

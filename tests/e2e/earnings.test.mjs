@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { useBrowser } from './harness.mjs';
+import { stored, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -47,13 +47,10 @@ describe('the chart', () => {
     }));
 
   test("today's bar overtakes Sunday's and the others shrink", async () => {
-    const view = await browser.open('/#/earnings');
+    const start = Date.now();
+    // stopped before the load: a slow load cannot carry the clock past the pause
+    const view = await browser.open('/?state=running#/earnings', { clock: { time: start, pauseAt: start + 1_000 } });
     try {
-      const start = Date.now();
-      // stopped before the load: a slow load cannot carry the clock past the pause
-      await view.page.clock.install({ time: start });
-      await view.page.clock.pauseAt(start + 1_000);
-      await view.page.goto(browser.url + '/?state=running#/earnings');
       const before = await readBars(view.page);
       assert.equal(before[12].height, 100);
       assert.ok(before[13].height < 30);
@@ -100,12 +97,9 @@ describe('figures', () => {
       ['running', true],
       ['paused', false],
     ]) {
-      const view = await browser.open('/#/earnings');
+      const start = Date.now();
+      const view = await browser.open(`/?state=${state}#/earnings`, { clock: { time: start, pauseAt: start + 1_000 } });
       try {
-        const start = Date.now();
-        await view.page.clock.install({ time: start });
-        await view.page.clock.pauseAt(start + 1_000);
-        await view.page.goto(`${browser.url}/?state=${state}#/earnings`);
         const before = await stat(view.page, 'Today');
         await view.page.clock.runFor(5_000);
         const after = await stat(view.page, 'Today');
@@ -127,15 +121,14 @@ describe('the payout card', () => {
   test('the auto-send switch turns the stored preference on and off', () =>
     withPage('/?state=paused#/earnings', {}, async (page) => {
       const toggle = page.getByRole('switch', { name: 'Auto-send' });
-      const stored = () =>
-        page.evaluate(() => JSON.parse(localStorage.getItem('zu-node-prototype:v1') ?? '{}').prefs?.autoSend);
+      const autoSend = async () => (await stored(page)).prefs.autoSend;
       assert.equal(await toggle.getAttribute('aria-checked'), 'false');
       await toggle.click();
       assert.equal(await toggle.getAttribute('aria-checked'), 'true');
-      assert.equal(await stored(), true);
+      assert.equal(await autoSend(), true);
       await toggle.click();
       assert.equal(await toggle.getAttribute('aria-checked'), 'false');
-      assert.equal(await stored(), false);
+      assert.equal(await autoSend(), false);
     }));
 
   test('"Open" asks the shell to open the wallet app', () =>

@@ -12,11 +12,8 @@ const start = Math.floor(Date.UTC(2026, 9, 14, 9, 30) / cycleMs) * cycleMs;
  * clock on, so every tick of the page is one the test asked for.
  */
 async function withExplorer(path, check) {
-  const view = await browser.open('/compact');
+  const view = await browser.open(path, { clock: { time: start - 2000, pauseAt: start } });
   try {
-    await view.page.clock.install({ time: start - 2000 });
-    await view.page.clock.pauseAt(start);
-    await view.page.goto(`${browser.url}${path}`);
     await view.page.locator('.page.ex').waitFor();
     await check(view.page, view);
     assert.deepEqual(view.errors, [], 'the page threw');

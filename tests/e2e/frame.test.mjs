@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { invoked, useBrowser } from './harness.mjs';
+import { invoked, stored, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -122,8 +122,7 @@ describe('the state pill and the banners', () => {
       await page.getByRole('button', { name: 'Share 300 GB' }).click();
       assert.equal(await page.locator('.xw-state-label').textContent(), 'Starting');
       assert.equal(await page.locator('.xw-banner').count(), 0);
-      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('zu-node-prototype:v1') ?? 'null'));
-      assert.equal(stored.policy.disk, 300);
+      assert.equal((await stored(page)).policy.disk, 300);
     }));
 
   test('the update menu opens, closes on an outside press, and installs', () =>

@@ -65,7 +65,7 @@ export function useBrowser() {
      */
     async open(
       path,
-      { width = 1280, height = 800, shell = false, desktop, userAgent, reducedMotion = 'no-preference' } = {},
+      { width = 1280, height = 800, shell = false, desktop, userAgent, reducedMotion = 'no-preference', clock } = {},
     ) {
       if (!env.browser) throw new Error('the browser is not started: open pages inside a test');
       const context = await env.browser.newContext({ viewport: { width, height }, reducedMotion, userAgent });
@@ -88,9 +88,19 @@ export function useBrowser() {
       });
       if (shell) await page.addInitScript(fakeShell);
       if (desktop) await page.addInitScript((facts) => (window.__ZU_SHELL_DESKTOP__ = facts), desktop);
+      /** @type {number | undefined} */
+      let time;
+      if (clock) {
+        // a time of day is read in the browser's own time zone, on the blank page it opens on
+        time = Array.isArray(clock.time)
+          ? await page.evaluate((parts) => new Date(.../** @type {[number, number]} */ (parts)).getTime(), clock.time)
+          : clock.time;
+        await page.clock.install({ time });
+        if (clock.pauseAt !== undefined) await page.clock.pauseAt(clock.pauseAt);
+      }
       await page.goto(env.url + path);
       await page.locator('#root > *').first().waitFor({ state: 'attached' });
-      return { page, context, errors, close: () => context.close() };
+      return { page, context, errors, time, close: () => context.close() };
     },
   };
   return api;
@@ -104,7 +114,63 @@ export function useBrowser() {
  * @property {Record<string, unknown>} [desktop] what the stand-in shell tells the page of its desktop
  * @property {string} [userAgent]
  * @property {'reduce' | 'no-preference'} [reducedMotion]
+ * @property {{ time: number | number[], pauseAt?: number }} [clock] the page's clock, installed
+ *   before the page loads: it starts at `time` (an instant, or [year, month, day, hour…] in the
+ *   browser's time zone) and follows the real one, or stands still from `pauseAt` on
+ *   but for the test's own `runFor` and `fastForward`
  */
+
+/** Where the page keeps the node's record in local storage. */
+export const storageKey = 'zu-node-prototype:v1';
+
+/**
+ * The record the page keeps in local storage, parsed, once it keeps one: a page writes its
+ * record as the store loads, before it renders, and at every change.
+ * @param {import('playwright-core').Page} page
+ */
+export async function stored(page) {
+  await page.waitForFunction((key) => localStorage.getItem(key) !== null, storageKey);
+  return peekStored(page);
+}
+
+/**
+ * The record in local storage as it is now, parsed; null where there is none (inside the
+ * stand-in shell, say, which keeps the record itself).
+ * @param {import('playwright-core').Page} page
+ */
+export const peekStored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), storageKey);
+
+/**
+ * Lays `patch` over the record the page keeps, field by field at the top, as the next
+ * load will find it.
+ * @param {import('playwright-core').Page} page
+ * @param {Record<string, unknown>} patch
+ */
+export async function layOver(page, patch) {
+  const record = { ...(await stored(page)), ...patch };
+  const text = JSON.stringify(record);
+  await page.evaluate(([key, value]) => localStorage.setItem(key, value), /** @type {[string, string]} */ ([storageKey, text]));
+  return record;
+}
+
+/**
+ * Opens `from` (a page in a sample state), lays `patch` over the record it keeps, then loads
+ * `path` on that record the way a later visit would, runs the check and always closes.
+ * @param {ReturnType<typeof useBrowser>} browser
+ * @param {string} from
+ * @param {Record<string, unknown>} patch
+ * @param {string} path
+ * @param {OpenOptions} options
+ * @param {(page: import('playwright-core').Page, view: Awaited<ReturnType<ReturnType<typeof useBrowser>['open']>>) => Promise<unknown>} check
+ */
+export function withRecord(browser, from, patch, path, options, check) {
+  return browser.withPage(from, options, async (page, view) => {
+    await layOver(page, patch);
+    await page.goto(browser.url + path);
+    await page.locator('#root > *').first().waitFor({ state: 'attached' });
+    await check(page, view);
+  });
+}
 
 /** Runs in the page: a shell bridge that records calls and lets a test deliver events. */
 function fakeShell() {

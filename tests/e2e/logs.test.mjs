@@ -1,10 +1,9 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { useBrowser } from './harness.mjs';
+import { layOver, stored, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 const start = Date.UTC(2026, 9, 14, 9, 30);
-const storageKey = 'zu-node-prototype:v1';
 
 /**
  * Opens a path on a controlled clock that stands still at `start` + 1 s while the page loads;
@@ -15,19 +14,12 @@ const storageKey = 'zu-node-prototype:v1';
  * @param {(page: import('playwright-core').Page, view: Awaited<ReturnType<typeof browser.open>>) => Promise<void>} check
  */
 async function withLogs(path, { keepDays, ...options }, check) {
-  const view = await browser.open('/compact?state=running', options);
+  const view = await browser.open('/compact?state=running', { ...options, clock: { time: start, pauseAt: start + 1000 } });
   try {
     if (keepDays !== undefined) {
-      await view.page.evaluate(
-        ([key, days]) => {
-          const model = JSON.parse(localStorage.getItem(key) ?? 'null');
-          localStorage.setItem(key, JSON.stringify({ ...model, prefs: { ...model.prefs, keepLogsDays: days } }));
-        },
-        [storageKey, keepDays],
-      );
+      const { prefs } = await stored(view.page);
+      await layOver(view.page, { prefs: { ...prefs, keepLogsDays: keepDays } });
     }
-    await view.page.clock.install({ time: start });
-    await view.page.clock.pauseAt(start + 1000);
     await view.page.goto(`${browser.url}${path}`);
     await view.page.locator('.page.logs').waitFor();
     await check(view.page, view);
@@ -56,7 +48,7 @@ const atBottom = (page) =>
   page.locator('.logs-body').evaluate((el) => Math.abs(el.scrollHeight - el.clientHeight - el.scrollTop) < 2);
 const barText = (page) => page.locator('.logs-term .term-bar').textContent();
 /** The node model's `since`, and an instant written as the log writes it, both in the page. */
-const since = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null').since, storageKey);
+const since = async (page) => (await stored(page)).since;
 const logTime = (page, at) =>
   page.evaluate((t) => {
     const d = new Date(t);

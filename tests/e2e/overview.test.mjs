@@ -1,23 +1,16 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
-import { useBrowser } from './harness.mjs';
+import { stored, useBrowser, withRecord as withStored } from './harness.mjs';
 
 const browser = useBrowser();
-const storageKey = 'zu-node-prototype:v1';
 const walletApp = JSON.parse(readFileSync(new URL('../../ui/core/links.json', import.meta.url), 'utf8')).walletApp;
 
 const { withPage } = browser;
 
 /** Opens the overview in a phase with `patch` laid over the stored record, as a later visit would load it. */
 function withRecord(phase, patch, options, check) {
-  return withPage(`/?state=${phase}`, options, async (page, view) => {
-    await page.evaluate(
-      ([key, change]) =>
-        localStorage.setItem(key, JSON.stringify({ ...JSON.parse(localStorage.getItem(key) ?? 'null'), ...change })),
-      [storageKey, patch],
-    );
-    await page.goto(`${browser.url}/#/overview`);
+  return withStored(browser, `/?state=${phase}`, patch, '/#/overview', options, async (page, view) => {
     await page.locator('.ov-hero').waitFor();
     await check(page, view);
   });
@@ -25,9 +18,7 @@ function withRecord(phase, patch, options, check) {
 
 /** Opens a path with the page's clock stopped, to be moved by the test. */
 function withClock(path, options, check) {
-  return withPage('/#/logs', options, async (page, view) => {
-    await page.clock.install({ time: Date.now() });
-    await page.goto(`${browser.url}${path}`);
+  return withPage(path, { ...options, clock: { time: Date.now() } }, async (page, view) => {
     await page.locator('.ov-hero').waitFor();
     await check(page, view);
   });
@@ -35,7 +26,6 @@ function withClock(path, options, check) {
 
 const text = (locator) => locator.evaluate((el) => el.textContent);
 const texts = (locator) => locator.evaluateAll((els) => els.map((el) => el.textContent));
-const stored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), storageKey);
 const hero = (page) => page.locator('.ov-hero');
 const figures = (page) => texts(page.locator('.ov-fig .stat-value'));
 const waveRight = (page) => page.locator('.ov-wave .cap-row > .caption:nth-child(2)');

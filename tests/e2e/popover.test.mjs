@@ -1,10 +1,9 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { invoked, useBrowser } from './harness.mjs';
+import { invoked, stored, useBrowser, withRecord as withStored } from './harness.mjs';
 
 const browser = useBrowser();
 const size = { width: 360, height: 720 };
-const storageKey = 'zu-node-prototype:v1';
 
 /** Opens a path, runs the check, and always closes the context. */
 const withPage = (path, options, check) => browser.withPage(path, { ...size, ...options }, check);
@@ -14,15 +13,7 @@ const withPage = (path, options, check) => browser.withPage(path, { ...size, ...
  * over it, loaded the way a later visit would load it.
  */
 function withRecord(phase, patch, options, check) {
-  return withPage(`/compact?state=${phase}`, options, async (page, view) => {
-    await page.evaluate(
-      ([key, change]) =>
-        localStorage.setItem(key, JSON.stringify({ ...JSON.parse(localStorage.getItem(key) ?? 'null'), ...change })),
-      [storageKey, patch],
-    );
-    await page.goto(`${browser.url}/compact`);
-    await check(page, view);
-  });
+  return withStored(browser, `/compact?state=${phase}`, patch, '/compact', { ...size, ...options }, check);
 }
 
 /**
@@ -30,15 +21,9 @@ function withRecord(phase, patch, options, check) {
  * [year, month, day, hour] in the browser's own time zone, or as an instant.
  */
 function withClock(path, at, options, check) {
-  return withPage('/compact', options, async (page, view) => {
-    const time = Array.isArray(at) ? await page.evaluate((parts) => new Date(.../** @type {[number, number, number, number]} */ (parts)).getTime(), at) : at;
-    await page.clock.install({ time });
-    await page.goto(`${browser.url}${path}`);
-    await check(page, view, time);
-  });
+  return withPage(path, { ...options, clock: { time: at } }, (page, view) => check(page, view, view.time));
 }
 
-const stored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), storageKey);
 const text = (locator) => locator.evaluate((el) => el.textContent);
 const deliver = (page, event, payload) => page.evaluate(([e, p]) => window.__deliver(e, p), [event, payload]);
 const sampleState = (page, phase) => deliver(page, 'zu-node:sample-state', phase);

@@ -3,10 +3,9 @@
 // by field, and never overwrite a good record.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { useBrowser } from './harness.mjs';
+import { storageKey, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
-const storageKey = 'zu-node-prototype:v1';
 
 const defaultPolicy = {
   contracts: true,

@@ -55,13 +55,10 @@ describe('the send form', () => {
     }));
 
   test('while the node earns, the amount opens rounded down to four digits and stays put', async () => {
-    const view = await browser.open('/?state=running#/earnings');
+    const start = Date.now();
+    // stopped before the load: a slow load cannot carry the clock past the pause
+    const view = await browser.open('/?state=running&modal=send#/earnings', { clock: { time: start, pauseAt: start + 2_000 } });
     try {
-      const start = Date.now();
-      // stopped before the load: a slow load cannot carry the clock past the pause
-      await view.page.clock.install({ time: start });
-      await view.page.clock.pauseAt(start + 2_000);
-      await view.page.goto(browser.url + '/?state=running&modal=send#/earnings');
       const text = await field(view.page).inputValue();
       assert.match(text, /^\d+\.\d{4}$/);
       assert.equal(await sendButton(view.page).isEnabled(), true);

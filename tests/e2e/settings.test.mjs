@@ -1,10 +1,9 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { useBrowser } from './harness.mjs';
+import { stored, useBrowser } from './harness.mjs';
 
 const { withPage, open } = useBrowser();
 
-const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('zu-node-prototype:v1') ?? 'null'));
 const highlighted = (page) => page.locator('.pc-line[data-hl] .pc-n').allTextContents();
 const rule = (page, id) => page.locator(`.rule[data-rule="${id}"]`);
 const switchOf = (page, text) => page.locator('.toggle-row', { hasText: text }).getByRole('switch');

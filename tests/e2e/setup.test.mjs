@@ -1,12 +1,11 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { useBrowser } from './harness.mjs';
+import { peekStored, stored, useBrowser } from './harness.mjs';
 
 const { withPage } = useBrowser();
 
 const stepStates = (page) => page.locator('.fr-steps > li').evaluateAll((items) => items.map((li) => li.dataset.state));
 const currentStep = (page) => page.getAttribute('.fr', 'data-step');
-const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('zu-node-prototype:v1') ?? 'null'));
 const listingLine = (page, n) => page.locator('.pc-line').nth(n - 1).locator('.pc-code').textContent();
 const button = (page, name) => page.getByRole('button', { name, exact: true });
 
@@ -72,7 +71,7 @@ describe('the steps', () => {
       assert.equal(await page.locator('.fr-paired-title').textContent(), 'Connected');
       assert.match(await page.locator('.fr-paired .caption').textContent(), /Approved on iPhone · VA Zevoru app · just now/);
       assert.equal(await page.locator('.fr-end[data-wallet] .fr-end-addr').textContent(), '7df1…85aa');
-      assert.equal((await stored(page))?.walletConnected ?? false, false);
+      assert.equal((await peekStored(page))?.walletConnected ?? false, false);
       await button(page, 'Change wallet').click();
       assert.equal(await button(page, 'Continue').isDisabled(), true);
     }));

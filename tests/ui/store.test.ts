@@ -314,6 +314,32 @@ describe('URL parameters', () => {
     expect(storage.writes).toBe(1);
   });
 
+  test.each<[string, () => (() => void) | void]>([
+    ['a clock that stands still', () => {}],
+    [
+      'a clock that ticks at every read',
+      () => {
+        let now = start;
+        const spy = vi.spyOn(Date, 'now').mockImplementation(() => now++);
+        return () => spy.mockRestore();
+      },
+    ],
+  ])('a page opened running on no record keeps the run, on %s', (_, clock) => {
+    const restore = clock();
+    try {
+      const { store, storage, shell } = load('?state=running');
+      expect(storage.writes).toBe(1);
+      expect(storage.stored()).toEqual(store.getModel());
+      expect(shell.emitted).toEqual([{ event: 'zu-node:state', payload: { from: 'me', model: store.getModel() } }]);
+      // the next visit, a moment later, finds the same run
+      vi.setSystemTime(start + 60_000);
+      const again = setup({ stored: storage.data.get(storageKey) }).store.getModel();
+      expect(again.since).toBe(store.getModel().since);
+    } finally {
+      restore?.();
+    }
+  });
+
   test('a page without parameters saves nothing', () => {
     const { storage, shell } = load('?lit=1', { phase: 'stopped' });
     expect(storage.writes).toBe(0);

@@ -51,11 +51,14 @@ const newInstanceId = () => Math.random().toString(36).slice(2);
 
 export function createDiriStore(env: StoreEnv): DiriStore {
   const instanceId = env.instanceId ?? newInstanceId();
+  // one instant for the whole load: the defaults and the URL's wishes are laid at the same time
+  const opened = Date.now();
   // every commit is kept, then sent to the other windows, then told to the views
-  const record = createContainer(loadModel(env.storage), (model) => {
+  const keep = (model: DiriModel): void => {
     saveModel(env.storage, model);
     broadcast(env.bridge, instanceId, model);
-  });
+  };
+  const record = createContainer(loadModel(env.storage, opened), keep);
   const commitModel = (patch: Partial<DiriModel>): void => void record.commit(patch);
   const sequence = createStartSequence({ get: record.get, commit: commitModel });
   const stopTimers = sequence.stop;
@@ -149,9 +152,11 @@ export function createDiriStore(env: StoreEnv): DiriStore {
     stopTimers,
   };
 
-  // At load: the stored record, then the URL's wishes, then the other windows.
-  const patch = urlPatch(env.search, current(), Date.now());
-  if (Object.keys(patch).length > 0) commitModel(patch);
+  // At load: the stored record, then the URL's wishes, then the other windows. A page opened
+  // in a state keeps that state, also where it is what the defaults already were (a page
+  // opened running on no record): the next visit finds the same run.
+  const patch = urlPatch(env.search, current(), opened);
+  if (Object.keys(patch).length > 0 && !record.commit(patch)) keep(current());
 
   followOtherWindows(
     { channel: env.bridge, instanceId, onStorage: env.onStorage },
