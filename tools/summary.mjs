@@ -79,15 +79,21 @@ export function countResults(name, text) {
 
 /**
  * How long each step took, from `steps`: a line "<step> <seconds since the epoch>" as each
- * step starts, the last one ("end") when the run ends. Answers [step, seconds] pairs.
+ * step of the main sequence starts, the last one ("end") when the run ends; a step that ran
+ * beside them has a line of its own, "<step> <start> <end>", and is named "(beside)".
+ * Answers [step, seconds] pairs, the main sequence first.
+ * @param {string} text
+ * @returns {Array<[string, number]>}
  */
 export function stepTimes(text) {
-  const marks = text
-    .split('\n')
-    .map((line) => /^(\S+) (\d+)$/.exec(line.trim()))
-    .filter(Boolean)
-    .map(([, step, at]) => [step, Number(at)]);
-  return marks.slice(0, -1).map(([step, at], i) => [step, marks[i + 1][1] - at]);
+  const lines = text.split('\n').map((line) => line.trim().split(/\s+/));
+  /** @type {Array<[string, number]>} */
+  const marks = lines.filter((f) => f.length === 2 && /^\d+$/.test(f[1] ?? '')).map(([step, at]) => [step ?? '', Number(at)]);
+  const beside = lines
+    .filter((f) => f.length === 3 && /^\d+$/.test(f[1] ?? '') && /^\d+$/.test(f[2] ?? ''))
+    .map(([step, from, to]) => /** @type {[string, number]} */ ([`${step} (beside)`, Number(to) - Number(from)]));
+  const main = marks.slice(0, -1).map(([step, at], i) => /** @type {[string, number]} */ ([step, (marks[i + 1]?.[1] ?? at) - at]));
+  return [...main, ...beside];
 }
 
 /**
@@ -121,7 +127,10 @@ export function summarize(dir, expected = []) {
 /** The most failed tests the report names, so that a run failing everywhere stays readable. */
 const namedFailures = 20;
 
-/** The report: how long each step took, the tests that failed, a line per suite, then the closing line. */
+/**
+ * The report: how long each step took, the tests that failed, a line per suite, then the closing line.
+ * @param {{ suites: any[], passed: number, failed: number, skipped: number, missing: string[], times?: Array<[string, number]> }} summary
+ */
 export function report({ suites, passed, failed, skipped, missing, times = [] }) {
   const counts = (p, f, s) => `${p} passed, ${f} failed${s ? `, ${s} skipped` : ''}`;
   const lines = [''];

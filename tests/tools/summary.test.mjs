@@ -103,6 +103,17 @@ second line] {
     lines: ['minutes: typecheck 0.5, shell 1.5, desktop 30.0'],
   },
   {
+    name: 'says how long the steps that ran beside the others took, after them',
+    files: {
+      'shell.xml': passingXml,
+      steps: 'typecheck 1000\nshell-asan 1010 1250\nshell 1030\nfuzz 1250 1280\ndesktop 1120\nend 2920\n',
+    },
+    expected: ['shell'],
+    closing: 'tests: 2 passed, 0 failed',
+    status: 0,
+    lines: ['minutes: typecheck 0.5, shell 1.5, desktop 30.0, shell-asan (beside) 4.0, fuzz (beside) 0.5'],
+  },
+  {
     name: 'names the suites that left no results and counts each as failed',
     files: { 'shell.xml': passingXml },
     expected: ['shell', 'shell-asan', 'shell-tsan'],
