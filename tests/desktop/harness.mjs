@@ -495,18 +495,18 @@ export const benchLines = (app, what, from = 0) =>
  * main window's grow) after `since` characters of its stdout, and window `id` is on screen
  * at the last frame the app set for `label` since then: the end of the animation as the app
  * reports it, not a pause in the frames seen. The main window is decorated, so the window
- * manager decides where its client goes: with `sizeOnly` only its size must match.
+ * manager decides where its client goes: with `sizeOnly` only its size must match. With
+ * `morph: false` (reduced motion: a fade, no morph) the frame alone counts.
  * @param {XDesktop} desktop
  * @param {GroupProcess} app
  * @param {string | number} id
  * @param {'tray' | 'main'} label the popover is "tray" in the app's lines
- * @param {{ since?: number, sizeOnly?: boolean, timeout?: number, message?: string }} [options]
+ * @param {{ since?: number, sizeOnly?: boolean, morph?: boolean, timeout?: number, message?: string }} [options]
  */
-export function settledFrame(desktop, app, id, label, { since = 0, sizeOnly = false, timeout = 10_000, message } = {}) {
+export function settledFrame(desktop, app, id, label, { since = 0, sizeOnly = false, morph = true, timeout = 10_000, message } = {}) {
   return poll(
     async () => {
-      const [end] = benchLines(app, 'emit zu-node:morph-end', since);
-      if (!end) return false;
+      if (morph && !benchLines(app, 'emit zu-node:morph-end', since).length) return false;
       const frames = benchLines(app, `frame ${label}`, since);
       const last = frames.at(-1);
       if (!last) return false;

@@ -7,16 +7,18 @@ import {
   distinctColours,
   frameExtents,
   launch,
+  monotonicMs,
   pixelsNear,
-  poll,
   properties,
   savePng,
   screen,
   sessionFor,
+  settledFrame,
   useDesktop,
   viewable,
   waitForCapture,
   waitForTrayIcon,
+  waitPainted,
   waitViewable,
   x,
 } from './harness.mjs';
@@ -24,10 +26,14 @@ import {
 const desktop = useDesktop();
 const normalHints = (id) => x(desktop, 'xprop', ['-id', id, 'WM_NORMAL_HINTS']);
 
-/** Nothing of the app comes on screen for a while after setup. */
+/**
+ * Nothing of the app comes on screen for a while after it has loaded and painted both pages
+ * (a window the app shows at start comes by then: the popover of --compact waits for its page).
+ */
 async function assertNothingShown(app, ms = 1200) {
-  const until = Date.now() + ms;
-  while (Date.now() < until) {
+  await waitPainted(app);
+  const until = monotonicMs() + ms;
+  while (monotonicMs() < until) {
     const shown = await viewable(desktop, app.pid);
     assert.deepEqual(shown, [], 'no window of the app should be on screen');
     await new Promise((done) => setTimeout(done, 150));
@@ -55,20 +61,13 @@ async function assertMainWindow(window) {
   assert.doesNotMatch(hints._NET_WM_STATE ?? '', /ABOVE|SKIP_TASKBAR|STICKY/, 'the main window is an ordinary window');
 }
 
-async function assertPopover(app, window) {
-  // the popover opens with a short scale-in: wait until its frame stops changing
-  let previous = '';
-  const placed = await poll(
-    async () => {
-      const [shown] = await viewable(desktop, app.pid);
-      if (!shown || shown.id !== window.id) return false;
-      const frame = `${shown.x},${shown.y} ${shown.width}×${shown.height}`;
-      const settled = frame === previous;
-      previous = frame;
-      return settled && shown;
-    },
-    { timeout: 10_000, interval: 150, message: "the popover's frame to settle after its open animation" },
-  );
+async function assertPopover(app, window, args) {
+  // the popover opens with a short scale-in (a fade with reduced motion): it has ended when the
+  // app says so, and the window is then where the app put it last
+  const placed = await settledFrame(desktop, app, window.id, 'tray', {
+    morph: !args.includes('--reduce-motion'),
+    message: "the popover's open animation to end, the window at the app's last frame",
+  });
   assert.equal(placed.width, 360, 'popover width');
   assert.ok(placed.height >= 320 && placed.height <= 640, `popover height ${placed.height} within 320…640`);
   // no tray host here, so it goes to the top-right corner of the work area, 8 px in
@@ -120,10 +119,12 @@ const compactCases = [
 for (const args of compactCases) {
   test(`${args.join(' ')}: only the popover, 360 wide, at the top right`, async (t) => {
     const session = await sessionFor(t, desktop);
-    const app = launch(session, 'zu-rozi', args);
+    const app = launch(session, 'zu-rozi', args, { bench: true });
     await waitForTrayIcon(desktop, app);
+    // the popover opens once its page has painted
+    await waitPainted(app);
     const [popover] = await waitViewable(desktop, app, 1, 'the popover to come up');
-    await assertPopover(app, popover);
+    await assertPopover(app, popover, args);
     const shown = await viewable(desktop, app.pid);
     assert.deepEqual(
       shown.map((w) => w.id),
@@ -135,7 +136,7 @@ for (const args of compactCases) {
 
 test('--hidden: nothing on screen, the app keeps running in the tray', async (t) => {
   const session = await sessionFor(t, desktop);
-  const app = launch(session, 'zu-rozi', ['--hidden']);
+  const app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
   await waitForTrayIcon(desktop, app);
   await assertNothingShown(app);
 });
