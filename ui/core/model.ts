@@ -1,7 +1,7 @@
 // The node model: the record of the simulated node, its defaults, and everything
 // that is derived from it and the clock. Pure functions only; the store lives in store.ts,
 // the record's types in types.ts.
-import { sample, type NetworkId } from './sample';
+import { machine, sample, type NetworkId } from './sample';
 import { hoursChoices } from './policy';
 import { phaseStatus } from './status';
 import { phases, type DerivedFigures, type DiriModel, type Phase, type Policy, type Prefs } from './types';
@@ -146,6 +146,59 @@ function isRecord(value: unknown): value is Record<string, unknown> {
 
 const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
+// ---------------------------------------------------------------- what a record may hold
+
+/**
+ * The most ZU an amount of the record may be (`earnBase`, `availBase`, a transfer), and
+ * where the derived balances stop. A node earning without a pause at `runningRate`
+ * (0.0021 ZU/s) earns about 66,000 ZU a year, and what it holds ready goes to the wallet
+ * long before (auto-send, or a send by hand); 99,999 ZU is a year and a half of earning
+ * with nothing sent, and the most that the popover's headline shows whole with its six
+ * fraction digits at 360 px ("99,999.000000"; "999,999.999999" runs out of it).
+ */
+export const maxAmount = 99_999;
+/**
+ * The earliest instant a record may hold: 2020-01-01, years before any node of the network
+ * ran. An older one is a clock or a record gone wrong, and an uptime counted from it would
+ * not read in its place.
+ */
+export const earliestInstant = Date.UTC(2020, 0, 1);
+/**
+ * How far past the page's clock a kept instant (when a phase began, when accrual last
+ * settled, when a transfer went out) may lie: a small step back of the clock since it was
+ * written (a time sync). One further ahead was written by a clock gone wrong.
+ */
+export const futureTolerance = 5 * 60_000;
+/** The latest a resume time may lie ahead: the app sets at most tomorrow's 18:00. */
+export const resumeHorizon = 400 * 86_400_000;
+
+const within = (value: unknown, low: number, high: number): value is number =>
+  isNumber(value) && value >= low && value <= high;
+const whole = (value: unknown, low: number, high: number): value is number =>
+  within(value, low, high) && Number.isInteger(value);
+
+/** A kept instant: since the earliest one, and not ahead of `now` beyond the tolerance. */
+export const isKeptInstant = (value: unknown, now: number): value is number =>
+  within(value, earliestInstant, now + futureTolerance);
+
+/** An amount of the record: from zero to `maxAmount`. */
+export const isAmount = (value: unknown): value is number => within(value, 0, maxAmount);
+
+/**
+ * The ranges of the numbers of `policy` and `prefs`: at least what the Settings page's
+ * controls can set, and no more than the machine has or a text of the views can show.
+ */
+const numberRanges: Record<string, (value: unknown) => boolean> = {
+  cpu: (v) => whole(v, 1, machine.cores),
+  memory: (v) => whole(v, 1, Math.max(32, machine.memory)),
+  disk: (v) => whole(v, 1, Math.max(800, machine.disk)),
+  bandwidth: (v) => whole(v, 1, Math.max(500, machine.bandwidth)),
+  // ZU/s: far above what any offer pays (the running jobs pay 0.0021 together)
+  minPay: (v) => within(v, 0, 1000),
+  keepLogsDays: (v) => whole(v, 1, 365),
+  autoSendAt: (v) => whole(v, 1, 100_000),
+};
+
 /** The values an enumerated field of `policy` or `prefs` may take. */
 const choices: Record<string, readonly string[]> = {
   hours: hoursChoices.map((choice) => choice.value),
@@ -156,20 +209,32 @@ const choices: Record<string, readonly string[]> = {
 /** Is this stored value usable for a plain field whose default is `fallback`? Only the shape is checked. */
 function fitsPlain(key: string, value: unknown, fallback: unknown): boolean {
   if (Object.hasOwn(choices, key)) return typeof value === 'string' && choices[key]!.includes(value);
-  return typeof fallback === 'number' ? isNumber(value) : typeof value === typeof fallback;
+  if (typeof fallback === 'number') return Object.hasOwn(numberRanges, key) ? numberRanges[key]!(value) : isNumber(value);
+  return typeof value === typeof fallback;
 }
 
-/** Is this stored value usable for the field? Only the shape is checked, never the meaning. */
-function fits(key: keyof DiriModel, value: unknown, fallback: unknown): boolean {
+/** Is this stored value usable for the field at `now`: of its type and within its range? */
+function fits(key: keyof DiriModel, value: unknown, fallback: unknown, now: number): boolean {
   switch (key) {
     case 'phase':
       return isPhase(value);
     case 'network':
       return typeof value === 'string' && Object.hasOwn(sample.networks, value);
+    case 'since':
+    case 'earnAt':
+      return isKeptInstant(value, now);
+    case 'progress':
+      return within(value, 0, 1);
+    case 'earnBase':
+    case 'availBase':
+      return isAmount(value);
     case 'sent':
-      return value === null || (isPlainObject(value) && isNumber(value.amount) && isNumber(value.at));
+      return (
+        value === null ||
+        (isPlainObject(value) && isAmount(value.amount) && value.amount > 0 && isKeptInstant(value.at, now))
+      );
     case 'pausedUntil':
-      return value === null || isNumber(value);
+      return value === null || within(value, earliestInstant, now + resumeHorizon);
     default:
       return fitsPlain(key, value, fallback);
   }
@@ -188,9 +253,10 @@ function completeFields<T extends object>(stored: unknown, defaults: T): T {
 }
 
 /**
- * The defaults with a stored or received record laid over them. A field whose value has
- * the wrong shape keeps its default, so bad data never reaches a view; `policy` and
- * `prefs` are completed field by field, since every view reads each of their fields.
+ * The defaults with a stored or received record laid over them. A field whose value is not
+ * of its type or out of its range keeps its default and the others stay, so bad data never
+ * reaches a view; `policy` and `prefs` are completed field by field, since every view reads
+ * each of their fields. Fields the record does not know are left out.
  */
 export function completeModel(
   stored: Record<string, unknown>,
@@ -198,11 +264,11 @@ export function completeModel(
   fromBuildFolder: boolean = false,
 ): DiriModel {
   const model = defaultModel(now, fromBuildFolder);
-  const out: Record<string, unknown> = { ...stored };
+  const out: Record<string, unknown> = {};
   for (const key of Object.keys(model) as (keyof DiriModel)[]) {
-    if (key === 'policy' || key === 'prefs') {
-      out[key] = completeFields(Object.hasOwn(stored, key) ? stored[key] : undefined, model[key]);
-    } else if (!Object.hasOwn(stored, key) || !fits(key, stored[key], model[key])) out[key] = model[key];
+    const value = Object.hasOwn(stored, key) ? stored[key] : undefined;
+    if (key === 'policy' || key === 'prefs') out[key] = completeFields(value, model[key]);
+    else out[key] = value !== undefined && fits(key, value, model[key], now) ? value : model[key];
   }
   return out as unknown as DiriModel;
 }
@@ -215,32 +281,37 @@ export function nextLocalTime(hour: number, now: number = Date.now()): number {
   return at.getTime();
 }
 
+const balance = (amount: number): number => (amount > 0 ? Math.min(maxAmount, amount) : 0);
+
 export function deriveFigures(model: DiriModel, t: number): DerivedFigures {
   const { earning, inStep: stepping } = phaseStatus[model.phase];
   const accrued = earning ? Math.max(0, (t - model.earnAt) / 1000) : 0;
   const height = referenceHeight + Math.floor((t - referenceInstant) / blockInterval);
   const syncing = model.phase === 'syncing';
-  const behind = syncing ? Math.floor((1 - model.progress) * syncSpan) : 0;
+  const progress = Math.min(1, Math.max(0, model.progress));
+  const behind = syncing ? Math.floor((1 - progress) * syncSpan) : 0;
   const networkPeers = networkOf(model.network).peers;
 
   let blocks: number;
   if (stepping) blocks = height;
-  else if (syncing) blocks = Math.floor(height - (1 - model.progress) * syncSpan);
+  else if (syncing) blocks = Math.floor(height - (1 - progress) * syncSpan);
   else blocks = height - Math.floor((t - model.since) / blockInterval);
 
   let peers = 0;
   if (stepping) peers = networkPeers;
   else if (syncing) peers = Math.max(3, Math.round(networkPeers * 0.6));
-  else if (model.phase === 'starting') peers = Math.round(3 * model.progress);
+  else if (model.phase === 'starting') peers = Math.round(3 * progress);
 
+  // held to their ranges whatever the record and the clock say: a balance within
+  // [0, maxAmount], no height below the network's first block, no span below zero
   return {
-    earned: model.earnBase + accrued * runningRate,
-    available: model.availBase + accrued * runningRate,
+    earned: balance(model.earnBase + accrued * runningRate),
+    available: balance(model.availBase + accrued * runningRate),
     rate: earning ? runningRate : 0,
-    blocks,
+    blocks: Math.max(0, blocks),
     blocksBehind: behind,
     peers,
-    upSecs: stepping ? (t - model.since) / 1000 : 0,
+    upSecs: stepping ? Math.max(0, (t - model.since) / 1000) : 0,
     uptimePct,
   };
 }
