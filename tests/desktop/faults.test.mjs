@@ -20,7 +20,7 @@ import {
   properties,
   savePng,
   sessionFor,
-  settledWindow,
+  settledFrame,
   sleep,
   startPanel,
   stderrLines,
@@ -119,11 +119,15 @@ function waitForWindow(app, role, message) {
   );
 }
 
-/** Opens the popover with a click on the tray icon; answers it once its open animation has ended. */
+/**
+ * Opens the popover with a click on the tray icon; answers it once the app has ended its open
+ * animation and the window is at the frame the app set last (the app runs with ZU_BENCH).
+ */
 async function openPopover(app, icon) {
+  const since = app.stdout.length;
   await click(desktop, ...centreOf(icon));
   const shown = await waitForWindow(app, 'popover', 'the popover to open on a click on the tray icon');
-  return settledWindow(desktop, shown.id, { message: 'the popover to end its open animation' });
+  return settledFrame(desktop, app, shown.id, 'tray', { since, message: 'the popover to end its open animation' });
 }
 
 async function closePopover(app, icon, popover) {
@@ -230,9 +234,28 @@ test('web process killed 3 times: both windows load again as they were; a 4th wi
     assert.deepEqual(stderrLines(app), Array(crash).fill(reloadLine), `one line on stderr for each crash`);
   }
 
-  // a fourth within the minute: the windows keep a native message and no web process starts
-  await sleep(kills.at(-1) + 3000 - monotonicMs());
-  assert.ok(monotonicMs() - kills[0] < 55_000, 'the fourth kill comes within a minute of the first');
+  // A fourth within the minute: the windows keep a native message and no web process starts.
+  // On a busy machine the three checked crashes may take longer than the minute: the app then
+  // counts fewer, and must reload after further crashes, until a kill makes four within one.
+  // `within(ms)`: the kills of the last ms on this clock; the app sees each end a little later.
+  const within = (ms) => kills.filter((at) => monotonicMs() - at < ms).length;
+  for (;;) {
+    await sleep(kills.at(-1) + 3000 - monotonicMs());
+    if (within(55_000) >= 3) break;
+    // three within 65 s may still be three to the app: wait until the oldest has surely left
+    const oldest = /** @type {number} */ (kills.at(-3));
+    if (within(65_000) >= 3) await sleep(oldest + 65_000 - monotonicMs());
+    const before = loads(app);
+    const lines = stderrLines(app).length;
+    killWebProcess(app);
+    kills.push(monotonicMs());
+    await poll(() => loads(app).main > before.main && loads(app).popover > before.popover, {
+      timeout: 10_000,
+      message: `both pages to load again after crash ${kills.length}, the third within the minute`,
+    });
+    assert.deepEqual(stderrLines(app).slice(lines), [reloadLine], `one line on stderr for crash ${kills.length}`);
+    t.diagnostic(`crash ${kills.length}: fewer than four within the minute, reloaded`);
+  }
   killWebProcess(app);
   await poll(() => giveUpLine.test(/** @type {string} */ (stderrLines(app).at(-1))), { message: 'the line that the app stops reloading' });
   const { image, button } = await waitForMessage(main, 'main window');
@@ -253,7 +276,8 @@ test('web process killed 3 times: both windows load again as they were; a 4th wi
   await waitForPage(main, 'main', pausedOnJobs, 'after Reload');
   const again = await openPopover(app, icon);
   await waitForPage(again, 'popover', { state: 'off' }, 'after Reload');
-  assert.equal(stderrLines(app).length, 4, `nothing more on stderr after Reload:\n${app.stderr}`);
+  // a line for each crash reloaded, and the one that the app stops reloading
+  assert.equal(stderrLines(app).length, kills.length + 1, `nothing more on stderr after Reload:\n${app.stderr}`);
 });
 
 // ---- a logout ----

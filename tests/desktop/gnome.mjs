@@ -498,8 +498,9 @@ class GnomeScreen {
   }
 
   /** @param {string[]} args */
+  /** The app in this screen's session, with its ZU_BENCH lines (waitPainted waits on them). */
   launch(args) {
-    return launch(this.session, 'zu-rozi', args);
+    return launch(this.session, 'zu-rozi', args, { bench: true });
   }
 
   /**

@@ -6,7 +6,22 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlink
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { binary, binDir, expectExit, launch, monotonicMs, poll, properties, run, sessionFor, sleep, startInSession, useDesktop, x } from './harness.mjs';
+import {
+  binary,
+  binDir,
+  expectExit,
+  launch,
+  monotonicMs,
+  poll,
+  properties,
+  run,
+  sessionFor,
+  sleep,
+  startInSession,
+  useDesktop,
+  waitPainted,
+  x,
+} from './harness.mjs';
 
 const desktop = useDesktop();
 const stage = mkdtempSync(join(tmpdir(), 'zu-install-'));
@@ -105,7 +120,9 @@ describe('install', () => {
     keep();
     const installed = join(stage, 'usr/bin/zu-rozi');
     const started = monotonicMs();
-    let app = startInSession(session, installed, ['--hidden']);
+    let app = startInSession(session, installed, ['--hidden'], { env: { ZU_BENCH: '1' } });
+    // the page hands its choices over once it runs: from its paint on, the entry is due
+    await waitPainted(app);
     const text = await poll(() => existsSync(entryAt) && readFileSync(entryAt, 'utf8'), {
       timeout: 15_000,
       message: 'the installed program to enrol itself at login',
@@ -116,8 +133,10 @@ describe('install', () => {
 
     rmSync(entryAt);
     keep();
-    app = launch(session, 'zu-rozi', ['--hidden']);
-    // the page hands its choices over as soon as it runs: twice the installed one's time and more
+    app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
+    // the page hands its choices over as soon as it runs: once it has painted, twice the
+    // installed one's time and more
+    await waitPainted(app);
     await sleep(2 * took + 3000);
     assert.ok(app.running, app.stderr);
     assert.equal(existsSync(entryAt), false, `${binary('zu-rozi')} enrolled itself at login`);

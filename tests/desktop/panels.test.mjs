@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop } from './harness.mjs';
+import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop, waitPainted } from './harness.mjs';
 import { centre, changedBox, contains, describe, hosts, iconColours, iconContrast, nameOwned, overlaps } from './panels.mjs';
 
 /**
@@ -30,14 +30,16 @@ const reopenGuard = 250;
 /** How soon the icon must show after the app or the panel (re)starts. */
 const iconWithin = 5000;
 
-/** Waits for the running app's single-instance name on the bus, then for its tray to be made. */
+/**
+ * Waits for the running app's single-instance name on the bus, then for its tray to be made:
+ * the app makes it at the end of its setup, and its pages load and paint only after that.
+ */
 async function appUp(on, app) {
   await poll(() => nameOwned(on.session, 'io.zu.Rozi'), {
     message: 'the app to own io.zu.Rozi on the session bus',
     whileRunning: app,
   });
-  // the tray is made once both windows are
-  await sleep(1500);
+  await waitPainted(app);
 }
 
 /**
@@ -471,9 +473,13 @@ for (const host of hosts) {
             async () => (await on.views(state.app)).find((view) => view.rect.width >= 800 && view.rect.height >= 500),
             { timeout: 10_000, message: 'the main window as a window that sway manages' },
           );
-          // given time to end its morph, the window shows the page, not one flat colour
-          await sleep(1500);
-          const shot = await on.capture(main.rect);
+          // the window shows the page, not one flat colour, once its fade-in has drawn a frame:
+          // each capture is a frame the compositor has drawn
+          let shot = await on.capture(main.rect);
+          await poll(
+            async () => distinctColours((shot = await on.capture(main.rect))) >= 50,
+            { timeout: 10_000, interval: 250, whileRunning: state.app, message: 'the main window to show its page' },
+          ).catch(() => {});
           savePng(shot, `${name}-main.png`);
           const colours = distinctColours(shot);
           assert.ok(colours >= 50, `the main window (${describe(main.rect)}) shows ${colours} colours`);
