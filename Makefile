@@ -3,9 +3,10 @@ SHELL := /bin/bash
 BUILD := build
 RESULTS := $(BUILD)/test-results
 PORT ?= 4317
-JOBS ?= 2
+# compile jobs: every core
+JOBS ?= $(shell nproc)
 
-.PHONY: all setup build ui shell run dev test check soak e2e desktop bench sanitized fuzz-build fuzz install package typecheck clean
+.PHONY: all setup build ui shell run dev test test-beside check soak e2e desktop bench sanitized fuzz-build fuzz install package typecheck clean
 
 all: build
 
@@ -112,32 +113,49 @@ node_test = node --test --test-reporter=spec --test-reporter-destination=stdout 
 
 # each step's start in $(RESULTS)/steps, for the summary's minutes
 step = echo "$(1) $$(date +%s)" >> $(RESULTS)/steps;
+# a comma inside a call's argument
+, := ,
+# a step that runs beside the main sequence: its start and end on one line
+beside = from=$$(date +%s); echo "== $(1)"; ( $(2) ); rc=$$?; echo "$(1) $$from $$(date +%s)" >> $(RESULTS)/steps; \
+  [ $$rc = 0 ] || echo "$(1) failed" >> $(RESULTS)/beside-failed;
 
+# How many desktop-suite files run at once: they mostly wait on the desktops they start, so
+# three share two cores well; with more cores, one fewer than there are.
+DESKTOP_FILES ?= $(shell n=$$(nproc); echo $$(( n > 4 ? n - 1 : 3 )))
+
+# The steps that only build and compute (the sanitizer builds and their runs, the fuzz
+# targets, the app under the sanitizers for app-asan), at the lowest priority beside the
+# suites that drive Chromium and the desktops, which leave most of the processor idle while
+# they wait on them. Its output goes to $(RESULTS)/beside.log; `make test` shows it after.
+test-beside:
+	@$(call beside,shell-asan,cmake -S . -B build-asan -DZU_SANITIZE=address$(,)undefined -DZU_BUILD_TESTS=ON -DZU_BUILD_APP=ON \
+	    -DZU_INSTALL_AUTOSTART=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
+	  cmake --build build-asan -j $(JOBS) --target shell_tests zu-rozi zu-sni-watcher && \
+	  ZU_STRESS_SEQUENCES=300 build-asan/shell_tests --gtest_brief=1 --gtest_output=xml:$(RESULTS)/shell-asan.xml) \
+	$(call beside,shell-tsan,cmake -S . -B build-tsan -DZU_SANITIZE=thread -DZU_BUILD_APP=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
+	  cmake --build build-tsan -j $(JOBS) --target shell_tests && \
+	  build-tsan/shell_tests --gtest_brief=1 --gtest_filter='Morph*:Animator*' --gtest_output=xml:$(RESULTS)/shell-tsan.xml) \
+	$(call beside,fuzz,CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZU_FUZZ=ON -DZU_BUILD_APP=OFF -DZU_BUILD_TESTS=OFF \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
+	  cmake --build build-fuzz -j $(JOBS) && node tools/fuzz.mjs --runs 4000 --results $(RESULTS))
 test: build
 	@rm -rf $(RESULTS) && mkdir -p $(RESULTS)
 	@status=0; \
+	nice -n 19 $(MAKE) --no-print-directory test-beside > $(RESULTS)/beside.log 2>&1 & side=$$!; \
 	$(call step,typecheck) echo "== typecheck"; npx tsc --noEmit -p . || status=1; npx tsc --noEmit -p tsconfig.scripts.json || status=1; \
 	$(call step,tools) echo "== tools (the test summary)"; $(call node_test,tools) tests/tools/*.test.mjs || status=1; \
 	$(call step,shell) echo "== shell (GoogleTest)"; (cd $(BUILD) && ctest --output-on-failure --output-junit test-results/shell.xml) || status=1; \
-	$(call step,shell-asan) echo "== shell under AddressSanitizer and UndefinedBehaviorSanitizer"; \
-	  $(MAKE) --no-print-directory sanitized SAN=address,undefined DIR=build-asan && \
-	  ZU_STRESS_SEQUENCES=300 build-asan/shell_tests --gtest_brief=1 --gtest_output=xml:$(RESULTS)/shell-asan.xml || status=1; \
-	$(call step,shell-tsan) echo "== morphs and their timing worker under ThreadSanitizer"; \
-	  $(MAKE) --no-print-directory sanitized SAN=thread DIR=build-tsan && \
-	  build-tsan/shell_tests --gtest_brief=1 --gtest_filter='Morph*:Animator*' --gtest_output=xml:$(RESULTS)/shell-tsan.xml || status=1; \
-	$(call step,fuzz) echo "== fuzz targets, a short run each from the seed corpus"; \
-	  $(MAKE) --no-print-directory fuzz-build && node tools/fuzz.mjs --runs 4000 --results $(RESULTS) || status=1; \
 	$(call step,ui) echo "== ui (Vitest)"; npx vitest run --reporter=default --reporter=json --outputFile=$(RESULTS)/ui.json || status=1; \
 	$(call step,browser) echo "== browser (Chromium)"; $(call node_test,browser) tests/e2e/*.test.mjs || status=1; \
-	$(call step,desktop) echo "== desktop (the app under Xvfb and openbox)"; \
-	  ZU_BIN_DIR=$(BUILD) $(call node_test,desktop) tests/desktop/*.test.mjs || status=1; \
+	$(call step,desktop) echo "== desktop (the app under Xvfb and openbox, $(DESKTOP_FILES) files at once)"; \
+	  ZU_BIN_DIR=$(BUILD) $(call node_test,desktop) --test-concurrency=$(DESKTOP_FILES) tests/desktop/*.test.mjs || status=1; \
+	$(call step,beside) echo "== beside them: the core under AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer, the fuzz targets"; \
+	  wait $$side; cat $(RESULTS)/beside.log; [ ! -e $(RESULTS)/beside-failed ] || status=1; \
 	$(call step,app-asan) echo "== the app under AddressSanitizer and UndefinedBehaviorSanitizer, quit in the middle of a morph"; \
-	  cmake -S . -B build-asan-app -DZU_SANITIZE=address,undefined -DZU_BUILD_TESTS=OFF -DZU_INSTALL_AUTOSTART=OFF \
-	    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
-	  cmake --build build-asan-app -j $(JOBS) --target zu-rozi zu-sni-watcher && \
-	  ZU_BIN_DIR=build-asan-app $(call node_test,app-asan) tests/desktop/quit.test.mjs || status=1; \
+	  [ -x build-asan/zu-rozi ] && \
+	  ZU_BIN_DIR=build-asan $(call node_test,app-asan) tests/desktop/quit.test.mjs || status=1; \
 	$(call step,end) node tools/summary.mjs $(RESULTS) $(TEST_SUITES) || status=1; \
 	exit $$status
 
 clean:
-	rm -rf $(BUILD) build-asan build-asan-app build-tsan build-fuzz dist
+	rm -rf $(BUILD) build-asan build-asan-app build-tsan build-fuzz build-desk build-st dist
