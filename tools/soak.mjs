@@ -1,7 +1,8 @@
 // Runs one test file (or the cases of it whose names match) again and again on a busy machine,
 // and says how often it failed: the way to trust a new browser or desktop case before CI does.
-//   node tools/soak.mjs FILE [--name PATTERN] [--runs N] [--parallel P] [--load L]
-// FILE is a node:test file (tests/e2e/…, tests/desktop/…). Each run is `node --test FILE`
+//   node tools/soak.mjs FILE... [--name PATTERN] [--runs N] [--parallel P] [--load L]
+// FILE is a node:test file (tests/e2e/…, tests/desktop/…); several make one run together, as a
+// whole suite (`tests/e2e/*.test.mjs`). Each run is `node --test FILE…`
 // (with --test-name-pattern when a name is given); P runs go at once (1 unless told); L busy
 // loops keep every core busy meanwhile (twice the cores unless told; 0 for a quiet machine).
 // The loops are this script's own children, stopped by their pids when it ends, also on
@@ -23,11 +24,13 @@ const { values, positionals } = parseArgs({
     logs: { type: 'string', default: 'build/soak' },
   },
 });
-if (positionals.length !== 1) {
-  console.error('usage: node tools/soak.mjs FILE [--name PATTERN] [--runs N] [--parallel P] [--load L]');
+if (positionals.length === 0) {
+  console.error('usage: node tools/soak.mjs FILE... [--name PATTERN] [--runs N] [--parallel P] [--load L]');
   process.exit(2);
 }
-const file = /** @type {string} */ (positionals[0]);
+const files = positionals;
+const file = files.length === 1 ? /** @type {string} */ (files[0]) : `${files.length} files`;
+const logName = files.length === 1 ? basename(file, '.test.mjs') : 'suite';
 const runs = Math.max(1, Number(values.runs) || 1);
 const parallel = Math.max(1, Math.min(runs, Number(values.parallel) || 1));
 const load = values.load === undefined ? 2 * availableParallelism() : Math.max(0, Number(values.load) || 0);
@@ -71,7 +74,7 @@ function failedCases(output) {
 function runOnce(index) {
   const args = ['--test', '--test-reporter=spec'];
   if (values.name) args.push(`--test-name-pattern=${values.name}`);
-  args.push(file);
+  args.push(...files);
   const started = Date.now();
   return new Promise((done) => {
     const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'pipe'], detached: true, env: process.env });
@@ -86,7 +89,7 @@ function runOnce(index) {
       const ok = code === 0 && ran !== '0';
       let log = '';
       if (!ok) {
-        log = join(logs, `${basename(file, '.test.mjs')}-${index + 1}.log`);
+        log = join(logs, `${logName}-${index + 1}.log`);
         writeFileSync(log, output);
       }
       console.log(`run ${index + 1}/${runs}: ${ok ? 'passed' : 'FAILED'} (${ran} cases, ${seconds} s)${log ? ` ${log}` : ''}`);
