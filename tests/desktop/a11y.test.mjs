@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { launch, poll, repoRoot, run, sessionFor, startInSession, useDesktop } from './harness.mjs';
+import { launch, poll, repoRoot, run, sessionFor, startInSession, useDesktop, waitPainted } from './harness.mjs';
 
 const desktop = useDesktop();
 const client = join(repoRoot, 'tests', 'desktop', 'atspi_tree.py');
@@ -44,7 +44,9 @@ const named = (role, name) => (n) => n.role === role && n.name === name;
 
 /** Launches the app with `flags` and waits for a page in its tree that holds a button named `mark`. */
 async function pageOf(session, flags, mark) {
-  const app = launch(session, 'zu-rozi', flags);
+  const app = launch(session, 'zu-rozi', flags, { bench: true });
+  // the tree holds a page's nodes once the page has loaded
+  await waitPainted(app);
   return poll(
     async () => {
       if (!app.running) throw new Error(`the app exited: ${app.stderr}`);

@@ -14,6 +14,7 @@ import {
   sessionFor,
   settledWindow,
   useDesktop,
+  waitPainted,
 } from './harness.mjs';
 
 const desktop = useDesktop();
@@ -31,7 +32,8 @@ const orange = [0xff, 0x69, 0x00];
 /** The main window of an app started in a session with `env`, once its page has painted. */
 async function mainWindow(t, env, name) {
   const session = await sessionFor(t, desktop, env);
-  const app = launch(session, 'zu-rozi');
+  const app = launch(session, 'zu-rozi', [], { bench: true });
+  await waitPainted(app);
   const main = await poll(
     async () => {
       if (!app.running) throw new Error(`the app exited: ${app.stderr}`);
