@@ -34,6 +34,38 @@ interface State extends Clock {
 }
 
 const clocks = new Map<number, State>();
+
+// ---------------------------------------------------------------- the page's instant
+
+/** The instant the page's clocks last read, and the monotonic time it was read at. */
+let lastInstant = 0;
+let lastMono = 0;
+
+/** While the wall clock is behind the page's, the page's clock moves one ms for every `slewPace` of the monotonic clock. */
+const slewPace = 2;
+
+const monoNow = (): number => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+
+/**
+ * The page's instant: the wall clock, except that it never goes back while a clock runs. A
+ * wall clock set back (a time sync, by hand) would take every figure back with it: then the
+ * page's clocks go on from where they were at half the pace of the monotonic clock, and meet
+ * the wall clock again after twice the step (a step back of an hour: two hours on which the
+ * figures grow at half their pace). A wall clock ahead of them (woken from a sleep, set
+ * forward) is taken at once, in one step: the beat has one timer, so there is no catching up
+ * tick by tick. With no clock running nothing is on screen to go back, and the instant is the
+ * wall clock's. Instants are UTC: a change of time zone moves none of them.
+ */
+export function pageNow(): number {
+  const wall = Date.now();
+  const mono = monoNow();
+  const running = [...clocks.values()].some((clock) => clock.running);
+  if (!running || wall >= lastInstant) lastInstant = wall;
+  else lastInstant = Math.max(wall, lastInstant + Math.max(0, mono - lastMono) / slewPace);
+  lastMono = mono;
+  return lastInstant;
+}
+
 let timer: ReturnType<typeof setTimeout> | undefined;
 let beatPeriod = 0;
 
@@ -66,7 +98,7 @@ function arm(): void {
   timer = undefined;
   beatPeriod = pageShown() ? periodNow() : 0;
   if (beatPeriod === 0) return;
-  const now = Date.now();
+  const now = pageNow();
   timer = setTimeout(beat, (Math.floor(now / beatPeriod) + 1) * beatPeriod - now);
 }
 
@@ -83,7 +115,7 @@ function tell(moved: State[]): void {
 }
 
 function beat(): void {
-  const now = Date.now();
+  const now = pageNow();
   const moved: State[] = [];
   const { shortest } = periodsNow();
   for (const clock of clocks.values()) {
@@ -98,7 +130,7 @@ function beat(): void {
 
 onShownChange((shown) => {
   if (!shown) return arm();
-  const now = Date.now();
+  const now = pageNow();
   const moved: State[] = [];
   for (const clock of clocks.values()) {
     if (clock.listeners.size === 0) continue;
@@ -111,7 +143,7 @@ onShownChange((shown) => {
 });
 
 function start(clock: State): void {
-  clock.now = Date.now();
+  clock.now = pageNow();
   if (!pageShown()) return;
   clock.running = true;
   if (periodNow() !== beatPeriod) arm();
@@ -134,9 +166,10 @@ export function clockOf(period: number): Clock {
     subscribe(listener) {
       clock.listeners.add(listener);
       if (!clock.running) start(clock);
-      if (clock.now !== Date.now()) {
+      const present = pageNow();
+      if (clock.now !== present) {
         // a view that joins starts from the present, and so do the others on its clock
-        clock.now = Date.now();
+        clock.now = present;
         tell([clock]);
       }
       return () => {

@@ -48,11 +48,12 @@ export function formatDuration(seconds: number): string {
   return `${m}m ${pad2(s)}s`;
 }
 
-let clockFormat: Intl.DateTimeFormat | null = null;
-
-/** The local time of day of an instant (ms), 24-hour with two-digit hours and minutes: "09:05". */
+/**
+ * The local time of day of an instant (ms), 24-hour with two-digit hours and minutes: "09:05".
+ * Read in the zone the machine is in at the call, not at the first one: a formatter built once
+ * would keep the zone it was built in after a change of zone (travel).
+ */
 export function formatClock(at: number): string {
-  // h23, not hour12: false, which may write midnight as 24:00
-  clockFormat ??= new Intl.DateTimeFormat('en-GB', { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
-  return clockFormat.format(at);
+  const local = new Date(at);
+  return `${pad2(local.getHours())}:${pad2(local.getMinutes())}`;
 }
