@@ -51,6 +51,45 @@ const views = [
   ['demo: taskbar, the window', '/demo?os=windows&open=window', narrow],
 ];
 
+/** The lines of text in any frame partway through a fade the page draws in inline opacity. */
+async function fadingLines(page) {
+  const found = await Promise.all(
+    page.frames().map((frame) =>
+      frame.evaluate(async () => {
+        // what the page rendered for its last tick is in the document: one task after it
+        await new Promise((done) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = done;
+          channel.port2.postMessage(null);
+        });
+        return [...document.querySelectorAll('[style*="opacity"]')]
+          .filter((el) => el instanceof HTMLElement && Number(el.style.opacity) < 1 && el.textContent?.trim())
+          .map((el) => `${el.className}: ${el.style.opacity}`);
+      }),
+    ),
+  );
+  return found.flat();
+}
+
+/**
+ * Brings the page, on its stopped clock, to a standstill where what a reader meets is
+ * settled. The page's fades in inline opacity (the ticker's line rises in at load and at
+ * every item) are drawn on that clock, so it is run on in steps of the page's time until no
+ * line is partway through one, and fixed there with the timers going again: every frame
+ * the page draws from then on, through the whole audit, is that one.
+ */
+async function settle(page) {
+  const step = 50;
+  for (let steps = 0; ; steps++) {
+    const fading = await fadingLines(page);
+    if (fading.length === 0) break;
+    assert.ok(steps < 100, `still fading after ${steps * step} ms of the page's time: ${fading.join(', ')}`);
+    await page.clock.runFor(step);
+  }
+  await page.clock.setFixedTime(await page.evaluate(() => Date.now()));
+  await page.clock.resume();
+}
+
 /** Runs axe in every frame of the page once its animations have ended; answers the violations. */
 async function audit(page, disabled) {
   // a fade in progress is not what a reader meets
@@ -71,6 +110,7 @@ async function audit(page, disabled) {
       }),
     [wcag, disabled],
   );
+  assert.deepEqual(await fadingLines(page), [], 'the page stood still through the audit');
   return result.violations.map((v) => ({
     rule: v.id,
     impact: v.impact,
@@ -79,7 +119,9 @@ async function audit(page, disabled) {
 }
 
 async function openView(path, size, prepare) {
-  const view = await browser.open(path, size);
+  // the page's clock stands still from before the load on, but for the steps `settle` takes
+  const start = Date.now();
+  const view = await browser.open(path, { ...size, clock: { time: start, pauseAt: start + 60_000 } });
   if (path.startsWith('/demo')) {
     for (const name of ['.dm-compact', '.dm-expanded']) {
       if (await view.page.locator(name).count()) {
@@ -88,6 +130,7 @@ async function openView(path, size, prepare) {
     }
   }
   if (prepare) await prepare(view.page);
+  await settle(view.page);
   return view;
 }
 
