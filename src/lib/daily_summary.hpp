@@ -30,6 +30,8 @@ struct SummaryPlan {
 };
 
 // What the schedule says at `now`, given the day the last summary went out ("" for none).
+// A last day of tomorrow counts as today (the clock set back, travel west); one further
+// ahead, or no date at all, as none.
 SummaryPlan plan_summary(WallClock::time_point now, const std::string& last_day, bool on);
 
 }  // namespace zu
