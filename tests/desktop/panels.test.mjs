@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop, waitPainted } from './harness.mjs';
+import { distinctColours, expectExit, poll, savePng, screen, sleep, useDesktop } from './harness.mjs';
 import { centre, changedBox, contains, describe, hosts, iconColours, iconContrast, nameOwned, overlaps } from './panels.mjs';
 
 /**
@@ -32,14 +32,17 @@ const iconWithin = 5000;
 
 /**
  * Waits for the running app's single-instance name on the bus, then for its tray to be made:
- * the app makes it at the end of its setup, and its pages load and paint only after that.
+ * the app exports its notifier item at the end of its setup, for the whole run, whether a
+ * watcher is there or not, under a name of its own. (Not its pages' paint: a host that comes
+ * later than the app's grace for one is another case, and a slow page would make it that.)
  */
 async function appUp(on, app) {
-  await poll(() => nameOwned(on.session, 'io.zu.Rozi'), {
-    message: 'the app to own io.zu.Rozi on the session bus',
-    whileRunning: app,
-  });
-  await waitPainted(app);
+  for (const name of ['io.zu.Rozi', `org.kde.StatusNotifierItem-${app.pid}-1`]) {
+    await poll(() => nameOwned(on.session, name), {
+      message: `the app to own ${name} on the session bus`,
+      whileRunning: app,
+    });
+  }
 }
 
 /**
