@@ -63,8 +63,9 @@ async function fadingLines(page) {
           channel.port2.postMessage(null);
         });
         return [...document.querySelectorAll('[style*="opacity"]')]
-          .filter((el) => el instanceof HTMLElement && Number(el.style.opacity) < 1 && el.textContent?.trim())
-          .map((el) => `${el.className}: ${el.style.opacity}`);
+          .filter((el) => el instanceof HTMLElement || el instanceof SVGElement)
+          .filter((el) => Number(el.style.opacity) < 1 && el.textContent?.trim())
+          .map((el) => `${el.getAttribute('class')}: ${el.style.opacity}`);
       }),
     ),
   );
