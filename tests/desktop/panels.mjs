@@ -933,6 +933,12 @@ class SwayScreen extends PointerScreen {
     const covered = { x: placed.x - 4, y: placed.y - 40, width: placed.width + 8, height: placed.height + 48 };
     this.others.add(covered);
     other.exited.then(() => this.others.delete(covered));
+    // drawn there: sway reports the move before the next frame shows it, and what a loaded
+    // one still draws where the window was tiled would be taken for the popover
+    await poll(async () => !(await this.drawnBox()), {
+      interval: 250,
+      message: "the screen to show only the panel and the other program's window where it was put",
+    });
     return { ...placed, process: other };
   }
 
@@ -981,6 +987,11 @@ class SwayScreen extends PointerScreen {
    */
   async popover(app) {
     alive(app);
+    return this.drawnBox();
+  }
+
+  /** The box of what the screen shows besides the background, the panel and the others' windows. */
+  async drawnBox() {
     const [shot, panel] = [await this.capture(), await this.panel()];
     const skip = [...(panel ? [panel] : []), ...this.others];
     // grim scales a HiDPI output down with the output's edge blended into its last row and column
