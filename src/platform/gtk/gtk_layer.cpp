@@ -19,6 +19,13 @@ namespace {
 constexpr int panel_gap = static_cast<int>(popover_gap);
 bool plasma_panels = false;
 
+// A compositor closes a layer surface when it cannot keep it (its output went, or a reload
+// placed it nowhere), and gtk-layer-shell passes that on as a close of the window, which
+// would destroy it: the surface only goes, and the window comes back the next time it is shown.
+void hide_when_closed(GtkWindow* window) {
+  g_signal_connect(window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+}
+
 }  // namespace
 
 bool panels_outside_layers() { return plasma_panels; }
@@ -49,6 +56,7 @@ bool available() {
 
 void init(GtkWindow* window, bool popover) {
   gtk_layer_init_for_window(window);
+  hide_when_closed(window);
   gtk_layer_set_namespace(window, std::string(program).c_str());
   // above the click catcher (below), which lies above every window and the panels
   gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
@@ -90,6 +98,7 @@ void place(GtkWindow* window, const Rect& frame, bool popover) {
 
 void init_catcher(GtkWindow* window) {
   gtk_layer_init_for_window(window);
+  hide_when_closed(window);
   gtk_layer_set_namespace(window, (std::string(program) + "-click-catcher").c_str());
   gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_TOP);
   gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);

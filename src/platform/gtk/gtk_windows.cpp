@@ -108,13 +108,18 @@ GtkWindow* Windows::create(const WindowSpec& spec, GtkWidget* content) {
                      return FALSE;
                    }),
                    this);
-  // the main window is never destroyed: closing it is the core's to decide
-  if (spec.label == WindowLabel::main)
+  // No window is destroyed by a close asked of it. The main window's is the core's to
+  // decide; any other (the popover) hides, whoever asked (a window manager, or a compositor
+  // that took its surface away), and shows again the next time it is asked for.
+  if (spec.label == WindowLabel::main) {
     signals_.connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* closed, GdkEvent*, gpointer self) -> gboolean {
                        static_cast<Windows*>(self)->events_().on_close_requested(label_of(closed));
                        return TRUE;
                      }),
                      this);
+  } else {
+    g_signal_connect(window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+  }
   if (spec.label == WindowLabel::popover)
     signals_.connect(window, "focus-out-event", G_CALLBACK(+[](GtkWidget* left, GdkEvent*, gpointer self) -> gboolean {
                        static_cast<Windows*>(self)->events_().on_focus_lost(label_of(left));
