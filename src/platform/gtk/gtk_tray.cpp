@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <gdk/gdkx.h>
+
 #include "platform/gtk/gtk_sni.hpp"
 #include "platform/gtk/icons.hpp"
 #include "product.hpp"
@@ -138,6 +140,9 @@ bool Tray::show_xembed_icon(bool shown, std::string* error) {
     if (xembed_icon_) xembed_icon_->set_shown(false);
     return true;
   }
+  // XEmbed is X11's: on a Wayland display a status icon has nowhere to go, and only
+  // complains (a critical on stderr) as it is made
+  if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return true;
   if (!xembed_icon_) {
     GdkPixbuf* image = mark_pixbuf(options_.mark);
     if (!image) {
