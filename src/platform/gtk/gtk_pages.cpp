@@ -168,6 +168,8 @@ void Pages::ended(WindowLabel label, WebKitWebProcessTerminationReason reason) {
   const auto it = pages_.find(label);
   // ended on our own request (restart): the pages are loading again already
   if (it == pages_.end() || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // a load under it cannot finish now; the next may start
+  it->second.loading = false;
   // where the page was, for when it loads again (now, or after "Reload")
   if (const char* current = webkit_web_view_get_uri(it->second.view); current && events_().on_navigation(current))
     it->second.resume_uri = current;
@@ -179,7 +181,7 @@ void Pages::reload(WindowLabel label) {
   if (it == pages_.end()) return;
   Page& page = it->second;
   // the page comes back where it was: the main window on its page, the popover as it is
-  start_load_at(label, page, page.resume_uri.empty() ? page.uri : page.resume_uri);
+  request_load(page, page.resume_uri.empty() ? page.uri : page.resume_uri);
 }
 
 void Pages::restart() {
@@ -189,6 +191,7 @@ void Pages::restart() {
       page.resume_uri = current;
   // the views share one web process: ending it under one ends it under both
   if (first_view_) webkit_web_view_terminate_web_process(first_view_);
+  for (auto& [label, page] : pages_) page.loading = false;
   for (auto& [label, page] : pages_)
     if (page.load_started) reload(label);
 }
@@ -246,27 +249,49 @@ GtkWidget* Pages::create(WindowLabel label, const std::string& path, bool shown)
   gtk_widget_show(GTK_WIDGET(view));
   gtk_widget_show(stack);
   gtk_stack_set_visible_child_name(GTK_STACK(stack), "page");
-  Page& page = pages_[label] = Page{view, GTK_STACK(stack), fault_text, options_.base_url + path, {}, false, false};
+  Page& page = pages_[label];
+  page.view = view;
+  page.stack = GTK_STACK(stack);
+  page.fault_text = fault_text;
+  page.uri = options_.base_url + path;
   if (shown)
-    start_load(label, page);
+    request_load(page, page.uri);
   else
     queue_waiting_pages();
   return stack;
 }
 
 void Pages::load(WindowLabel label) {
-  if (const auto it = pages_.find(label); it != pages_.end()) start_load(label, it->second);
+  if (const auto it = pages_.find(label); it != pages_.end() && !it->second.load_started)
+    request_load(it->second, it->second.uri);
 }
 
-void Pages::start_load(WindowLabel label, Page& page) {
-  if (!page.load_started) start_load_at(label, page, page.uri);
-}
-
-void Pages::start_load_at(WindowLabel label, Page& page, const std::string& uri) {
-  page.ready = false;
+void Pages::request_load(Page& page, const std::string& uri) {
   page.load_started = true;
-  webkit_web_view_load_uri(page.view, uri.c_str());
-  events_().on_page_loading(label);
+  page.ready = false;
+  page.pending = uri;
+  page.asked = ++loads_asked_;
+  load_next();
+}
+
+void Pages::load_next() {
+  // Two first loads at once in a web process that has just started can leave both waiting
+  // for good (the first document commits, and neither asks for anything more): one page
+  // loads at a time, the next once the one before has painted.
+  Page* next = nullptr;
+  WindowLabel next_label = WindowLabel::main;
+  for (auto& [label, page] : pages_) {
+    if (page.loading) return;
+    if (page.pending && (!next || page.asked < next->asked)) {
+      next = &page;
+      next_label = label;
+    }
+  }
+  if (!next) return;
+  const std::string uri = *std::exchange(next->pending, std::nullopt);
+  next->loading = true;
+  webkit_web_view_load_uri(next->view, uri.c_str());
+  events_().on_page_loading(next_label);
 }
 
 void Pages::focus(WindowLabel label) {
@@ -291,16 +316,19 @@ void Pages::queue_waiting_pages() {
 void Pages::load_waiting_pages(bool unless_busy) {
   if (unless_busy)
     for (const auto& [label, page] : pages_)
-      if (page.load_started && !page.ready) return;
-  for (auto& [label, page] : pages_) start_load(label, page);
+      if (page.loading || page.pending) return;
+  for (auto& [label, page] : pages_)
+    if (!page.load_started) request_load(page, page.uri);
 }
 
 void Pages::page_ready(WindowLabel label) {
   const auto it = pages_.find(label);
   if (it == pages_.end() || it->second.ready) return;
   it->second.ready = true;
+  it->second.loading = false;
   bench_("paint", label_name(label));
   load_waiting_pages(false);
+  load_next();
   events_().on_page_ready(label);
 }
 

@@ -49,15 +49,19 @@ class Pages {
     GtkLabel* fault_text = nullptr;  // the message's words
     std::string uri;
     std::string resume_uri;  // where the page was when its web process ended
-    bool load_started = false;
-    bool ready = false;
+    bool load_started = false;  // its first load was asked for
+    bool ready = false;         // its latest load has painted
+    bool loading = false;       // a load of it is under way
+    std::optional<std::string> pending;  // a load asked for, waiting for the one under way
+    unsigned long asked = 0;             // when it was asked for, to go in turn
   };
 
   WebKitWebContext* web_context();
   WebKitWebView* create_view(WindowLabel label);
   GtkWidget* fault_message(GtkLabel** text);
-  void start_load_at(WindowLabel label, Page& page, const std::string& uri);
-  void start_load(WindowLabel label, Page& page);
+  // Loads `uri` in the page once no other page is loading (load_next).
+  void request_load(Page& page, const std::string& uri);
+  void load_next();
   void page_ready(WindowLabel label);
   void load_waiting_pages(bool unless_busy);
   void queue_waiting_pages();
@@ -75,6 +79,7 @@ class Pages {
   WebKitWebView* first_view_ = nullptr;
   std::map<WindowLabel, Page> pages_;
   bool idle_load_queued_ = false;
+  unsigned long loads_asked_ = 0;
 };
 
 }  // namespace zu::gtk
