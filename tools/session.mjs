@@ -145,7 +145,7 @@ const tempDirs = new Set();
 
 function killLive() {
   for (const proc of live) {
-    if (proc.pid === undefined) continue;
+    if (proc.pid === undefined || !proc.groupIsOurs()) continue;
     try {
       process.kill(-proc.pid, 'SIGKILL');
     } catch {
@@ -312,9 +312,28 @@ export class GroupProcess {
   }
 
   /** Ends the whole group: TERM, KILL when it lingers; returns once the group is empty or after ~5 s. */
+  /**
+   * Whether the process group named by this process's pid is still this program's. Once the
+   * leader has ended and been reaped its number is free, and pids come round again within a
+   * minute on a busy machine: a process that has the number now is another program, whose
+   * group must never be signalled. With none, what is left in the group (helpers that outlived
+   * the leader) is ours.
+   */
+  groupIsOurs() {
+    const pid = this.pid;
+    if (pid === undefined) return false;
+    if (!this.exit) return true;
+    const now = processTable();
+    return !now.has(pid) && [...now.values()].some(({ pgrp, state }) => pgrp === pid && state !== 'Z');
+  }
+
   async stop() {
     const pid = this.pid;
     if (pid === undefined) return;
+    if (!this.groupIsOurs()) {
+      live.delete(this);
+      return;
+    }
     /** @param {NodeJS.Signals} name */
     const signal = (name) => {
       try {
@@ -325,12 +344,14 @@ export class GroupProcess {
       }
     };
     if (signal('SIGTERM')) {
+      // the group's number may go to another program while we wait, once it has emptied
+      const lingers = () => this.groupIsOurs() && groupAlive(pid);
       const deadline = monotonicMs() + 3000;
-      while (monotonicMs() < deadline && groupAlive(pid)) await sleep(25);
-      if (groupAlive(pid)) {
+      while (monotonicMs() < deadline && lingers()) await sleep(25);
+      if (lingers()) {
         signal('SIGKILL');
         const end = monotonicMs() + 2000;
-        while (monotonicMs() < end && groupAlive(pid)) await sleep(25);
+        while (monotonicMs() < end && lingers()) await sleep(25);
       }
     }
     await this.waitExit(1000);
