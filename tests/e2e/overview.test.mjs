@@ -18,7 +18,10 @@ function withRecord(phase, patch, options, check) {
 
 /** Opens a path with the page's clock stopped, to be moved by the test. */
 function withClock(path, options, check) {
-  return withPage(path, { ...options, clock: { time: Date.now() } }, async (page, view) => {
+  // it stands still from a whole second: only runFor moves it, by just what it says, and the
+  // page's clocks, which move on whole seconds, start on one of their own ticks
+  const time = Math.floor(Date.now() / 1000) * 1000;
+  return withPage(path, { ...options, clock: { time, pauseAt: time + 1000 } }, async (page, view) => {
     await page.locator('.ov-hero').waitFor();
     await check(page, view);
   });
@@ -53,15 +56,22 @@ describe('the overview per phase', () => {
       assert.equal(await page.locator('.ov-wave svg.wave').count(), 1);
       assert.deepEqual(await jobNames(page), ['cdn-edge', 'whisper-small']);
       const running = () => texts(page.locator('.ov-jobs tbody td:nth-child(5)'));
-      const before = await running();
-      await page.clock.runFor(10_000);
-      const after = await running();
       const secs = (list) =>
         list.map((t) => {
           const [m, s] = t.split(' ').map((p) => parseInt(p, 10));
           return m * 60 + s;
         });
-      assert.deepEqual(secs(after).map((s, i) => s - secs(before)[i]), [10, 10]);
+      const before = await running();
+      await page.clock.runFor(10_000);
+      // the clock has moved on 10 s; the page draws that on its next render, which a busy
+      // machine may keep it from for a moment
+      const grown = () => running().then((after) => secs(after).map((s, i) => s - secs(before)[i]));
+      let last = await grown();
+      for (let i = 0; i < 100 && last.some((d) => d !== 10); i++) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        last = await grown();
+      }
+      assert.deepEqual(last, [10, 10]);
       assert.ok(parseFloat((await figures(page))[0]) > parseFloat(earned), 'earned today counts up');
       assert.equal(await text(stat(page, 'Blocks').locator('.caption').last()), 'in step');
       assert.match(await text(stat(page, 'Uptime').locator('.stat-value')), /^3d 4h 1\dm$/);
