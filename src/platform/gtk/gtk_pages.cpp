@@ -317,8 +317,10 @@ void Pages::load_waiting_pages(bool unless_busy) {
   if (unless_busy)
     for (const auto& [label, page] : pages_)
       if (page.loading || page.pending) return;
-  for (auto& [label, page] : pages_)
-    if (!page.load_started) request_load(page, page.uri);
+  // the popover's first: it is what a click on the tray icon shows, and --compact opens it
+  for (const WindowLabel label : {WindowLabel::popover, WindowLabel::main})
+    if (const auto it = pages_.find(label); it != pages_.end() && !it->second.load_started)
+      request_load(it->second, it->second.uri);
 }
 
 void Pages::page_ready(WindowLabel label) {
