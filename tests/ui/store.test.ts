@@ -140,8 +140,13 @@ describe('start sequence', () => {
     const { store } = setup({ stored: JSON.stringify({ phase: 'paused' }) });
     store.startDiri();
     const phases: string[] = [];
-    // each second: the clock moves on, then one late tick runs
+    // the time that passes while the page's timers are held back, on the wall clock and the monotonic one alike
+    let held = 0;
+    const monotonic = performance.now.bind(performance);
+    vi.spyOn(performance, 'now').mockImplementation(() => monotonic() + held);
+    // each second: the clocks move on, then one late tick runs
     for (let second = 1; second <= 7; second++) {
+      held += start + second * 1000 - 120 - Date.now();
       vi.setSystemTime(start + second * 1000 - 120);
       vi.advanceTimersByTime(120);
       phases.push(store.currentPhase());

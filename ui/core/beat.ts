@@ -44,7 +44,8 @@ let lastMono = 0;
 /** While the wall clock is behind the page's, the page's clock moves one ms for every `slewPace` of the monotonic clock. */
 const slewPace = 2;
 
-const monoNow = (): number => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+/** The monotonic clock: ms that neither jump nor go back, whatever the wall clock does. */
+export const monoNow = (): number => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
 /**
  * The page's instant: the wall clock, except that it never goes back while a clock runs. A

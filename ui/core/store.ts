@@ -2,6 +2,7 @@
 // composed of the container (container.ts), which replaces the record and tells the views;
 // its keeping (persistence.ts) and the windows' sync (sync.ts); the start sequence
 // (start-sequence.ts); and, at load, the URL's start-up (sample-states.ts).
+import { pageNow } from './beat';
 import { bridge as pageBridge } from './bridge';
 import { createContainer } from './container';
 import { completeModel, phaseProgress, settleEarnings } from './model';
@@ -52,7 +53,7 @@ const newInstanceId = () => Math.random().toString(36).slice(2);
 export function createDiriStore(env: StoreEnv): DiriStore {
   const instanceId = env.instanceId ?? newInstanceId();
   // one instant for the whole load: the defaults and the URL's wishes are laid at the same time
-  const opened = Date.now();
+  const opened = pageNow();
   // every commit is kept, then sent to the other windows, then told to the views
   const keep = (model: DiriModel): void => {
     saveModel(env.storage, model);
@@ -63,24 +64,26 @@ export function createDiriStore(env: StoreEnv): DiriStore {
   const sequence = createStartSequence({ get: record.get, commit: commitModel });
   const stopTimers = sequence.stop;
   const current = record.get;
+  // Every change is stamped and settled at the page's instant, the one its figures were last
+  // drawn at or later: the wall clock set back would settle them below what the page showed.
   const settled = (now: number) => settleEarnings(current(), now);
 
   function startDiri(): void {
     sequence.stop();
-    const now = Date.now();
+    const now = pageNow();
     commitModel({ ...settled(now), phase: 'starting', since: now, progress: 0, pausedUntil: null });
-    sequence.start(now);
+    sequence.start();
   }
 
   function pauseDiri(until: number | null = null): void {
     sequence.stop();
-    const now = Date.now();
+    const now = pageNow();
     commitModel({ ...settled(now), phase: 'paused', since: now, pausedUntil: until });
   }
 
   function setPhase(phase: Phase): void {
     sequence.stop();
-    const now = Date.now();
+    const now = pageNow();
     // a run lasts while the node stays in step
     const keepsRun = phaseStatus[current().phase].inStep && phaseStatus[phase].inStep;
     commitModel({
@@ -93,12 +96,12 @@ export function createDiriStore(env: StoreEnv): DiriStore {
 
   function applySampleState(phase: Phase): void {
     sequence.stop();
-    const now = Date.now();
+    const now = pageNow();
     commitModel({ ...settled(now), ...sampleValues(current(), phase, now) });
   }
 
   function sendToWallet(amount?: number): number {
-    const now = Date.now();
+    const now = pageNow();
     const balances = settled(now);
     const asked = amount ?? balances.availBase;
     // Never more than is there, and never a negative or unreadable amount.
@@ -108,7 +111,7 @@ export function createDiriStore(env: StoreEnv): DiriStore {
   }
 
   function updatePrefs(patch: Partial<Prefs>): void {
-    const now = Date.now();
+    const now = pageNow();
     const model = current();
     const change: Partial<DiriModel> = { prefs: { ...model.prefs, ...patch } };
     if (patch.syncOnly === true && model.phase === 'running') {
@@ -162,7 +165,7 @@ export function createDiriStore(env: StoreEnv): DiriStore {
     { channel: env.bridge, instanceId, onStorage: env.onStorage },
     {
       // a record from elsewhere is neither kept nor sent on
-      receive: (model) => void record.receive(completeModel(model)),
+      receive: (model) => void record.receive(completeModel(model, pageNow())),
       sampleState(choice) {
         if (choice === 'update') commitModel({ update: !current().update });
         else applySampleState(choice);
