@@ -224,6 +224,10 @@ class Platform : public Threads {
   // The windows show a message with a button to load the pages again instead of the pages,
   // or (PageFault::none) the pages again.
   virtual void show_page_fault(PageFault fault) = 0;
+  // A line for the timing runs and the desktop tests of what the core did that shows
+  // nowhere else (preferences the page handed over, applied): `what` and a detail. A
+  // desktop may say it somewhere a user does not look, or not at all.
+  virtual void note(std::string_view what, std::string_view detail) = 0;
   // Opens an address in the user's browser; false when the desktop could not.
   virtual bool open_url(const std::string& url) = 0;
   // Shows a notification through the desktop's notification service, when there is one.

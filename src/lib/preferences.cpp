@@ -9,15 +9,37 @@
 #include "lib/state_file.hpp"
 
 namespace zu {
+namespace {
+
+// The switches that differ from those applied before (all of them the first time), each
+// "name=on" or "name=off"; "unchanged" when none does.
+std::string changes(const std::optional<Preferences>& before, const Preferences& now) {
+  std::string out;
+  const auto add = [&](std::string_view name, bool Preferences::*field) {
+    if (before && (*before).*field == now.*field) return;
+    if (!out.empty()) out += ' ';
+    out.append(name).append(now.*field ? "=on" : "=off");
+  };
+  add("start_at_login", &Preferences::start_at_login);
+  add("keep_running_when_closed", &Preferences::keep_running_when_closed);
+  add("notify_earnings", &Preferences::notify_earnings);
+  return out.empty() ? "unchanged" : out;
+}
+
+}  // namespace
 
 bool App::apply_preferences(const Preferences& prefs, std::string* error) {
   const bool summary_changed = !prefs_ || prefs_->notify_earnings != prefs.notify_earnings;
+  std::string changed = changes(prefs_, prefs);
   prefs_ = prefs;
   if (summary_changed) check_summary();
   // also when unchanged: the entry follows the program when it moves, and a system entry
   // installed since then needs turning off
   std::string why;
-  if (!apply_autostart(config_.autostart, prefs.start_at_login, &why)) {
+  const bool done = apply_autostart(config_.autostart, prefs.start_at_login, &why);
+  // once all of it has taken place: the summary decided, the entry written or removed
+  platform_.note("preferences", done ? changed : changed + " autostart=failed");
+  if (!done) {
     if (!std::exchange(autostart_failed_, true)) say(why);
     if (error) *error = why;
     return false;

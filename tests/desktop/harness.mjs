@@ -491,6 +491,23 @@ export const benchLines = (app, what, from = 0) =>
   }));
 
 /**
+ * Waits until an app started with `bench` has applied the preferences its page handed over
+ * (the `preferences` line, after `from` characters of its stdout): by then the autostart entry
+ * is written or removed and the day's summary decided. Answers the switches that changed
+ * ("start_at_login=on" …, or "unchanged").
+ * @param {GroupProcess} app
+ * @param {{ from?: number, timeout?: number }} [options]
+ */
+export async function waitPreferences(app, { from = 0, timeout = 20_000 } = {}) {
+  const line = await poll(() => benchLines(app, 'preferences', from)[0], {
+    timeout,
+    whileRunning: app,
+    message: 'the app to apply the preferences its page handed over',
+  });
+  return line.detail;
+}
+
+/**
  * Waits until an app started with `bench` has ended a morph (the popover's open animation, the
  * main window's grow) after `since` characters of its stdout, and window `id` is on screen
  * at the last frame the app set for `label` since then: the end of the animation as the app

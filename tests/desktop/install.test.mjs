@@ -11,15 +11,14 @@ import {
   binDir,
   expectExit,
   launch,
-  monotonicMs,
   poll,
   properties,
   run,
   sessionFor,
-  sleep,
   startInSession,
   useDesktop,
   waitPainted,
+  waitPreferences,
   x,
 } from './harness.mjs';
 
@@ -119,25 +118,21 @@ describe('install', () => {
 
     keep();
     const installed = join(stage, 'usr/bin/zu-rozi');
-    const started = monotonicMs();
     let app = startInSession(session, installed, ['--hidden'], { env: { ZU_BENCH: '1' } });
-    // the page hands its choices over once it runs: from its paint on, the entry is due
+    // the page hands its choices over once it runs; once the app has applied them, the entry is there
     await waitPainted(app);
-    const text = await poll(() => existsSync(entryAt) && readFileSync(entryAt, 'utf8'), {
-      timeout: 15_000,
-      message: 'the installed program to enrol itself at login',
-    });
-    const took = monotonicMs() - started;
+    assert.ok((await waitPreferences(app)).includes('start_at_login=on'));
+    assert.ok(existsSync(entryAt), 'the installed program enrolled itself at login');
+    const text = readFileSync(entryAt, 'utf8');
     assert.match(text, new RegExp(`^Exec=${installed.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} --hidden$`, 'm'));
     await stop(app);
 
     rmSync(entryAt);
     keep();
     app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
-    // the page hands its choices over as soon as it runs: once it has painted, twice the
-    // installed one's time and more
+    // the same choice handed over and applied: from the build folder, off
     await waitPainted(app);
-    await sleep(2 * took + 3000);
+    assert.ok((await waitPreferences(app)).includes('start_at_login=off'));
     assert.ok(app.running, app.stderr);
     assert.equal(existsSync(entryAt), false, `${binary('zu-rozi')} enrolled itself at login`);
     await stop(app);

@@ -2,7 +2,7 @@
 // main window, and the daily earnings summary through a notification service of the
 // test's own (zu-notify-server) on the session's private bus.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
@@ -10,7 +10,6 @@ import {
   busCall,
   expectExit,
   launch,
-  poll,
   requestClose,
   run,
   sessionFor,
@@ -18,6 +17,7 @@ import {
   useDesktop,
   viewable,
   waitForOutput,
+  waitPreferences,
   pixelsIn,
   waitForCapture,
   waitForTrayIcon,
@@ -65,7 +65,9 @@ test('the autostart entry follows the preference at each start and survives rest
   // the page hands the preferences over once it has loaded: each start waits for that first
   let app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
   await waitPainted(app);
-  const entry = await poll(() => read(where.entry), { timeout: 15_000, message: 'the autostart entry to appear' });
+  assert.deepEqual(await waitPreferences(app), ['start_at_login=on', 'keep_running_when_closed=on', 'notify_earnings=off']);
+  const entry = read(where.entry);
+  assert.ok(entry, 'the autostart entry is there once the preferences are applied');
   assert.match(entry, new RegExp(`^Exec=${exec.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} --hidden$`, 'm'));
   assert.doesNotMatch(entry, /Hidden=true/);
   await run('desktop-file-validate', [where.entry]);
@@ -75,8 +77,10 @@ test('the autostart entry follows the preference at each start and survives rest
   app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
   await waitForTrayIcon(desktop, app);
   await waitPainted(app);
-  await new Promise((done) => setTimeout(done, 3000));
+  const kept = statSync(where.entry).ino;
+  await waitPreferences(app);
   assert.equal(read(where.entry), entry);
+  assert.equal(statSync(where.entry).ino, kept, 'the entry, already right, was left alone');
   await stopApp(app);
 
   // off, with a system-wide entry installed: a user entry that hides it
@@ -85,10 +89,9 @@ test('the autostart entry follows the preference at each start and survives rest
   keepPrefs(session, { startAtLogin: false });
   app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
   await waitPainted(app);
-  const hidden = await poll(() => /^Hidden=true$/m.test(read(where.entry) ?? '') && read(where.entry), {
-    timeout: 15_000,
-    message: 'the user entry to hide the system one',
-  });
+  await waitPreferences(app);
+  const hidden = read(where.entry);
+  assert.match(hidden ?? '', /^Hidden=true$/m, 'the user entry hides the system one');
   await run('desktop-file-validate', [where.entry]);
   await stopApp(app);
 
@@ -96,7 +99,8 @@ test('the autostart entry follows the preference at each start and survives rest
   rmSync(where.system);
   app = launch(session, 'zu-rozi', ['--hidden'], { bench: true });
   await waitPainted(app);
-  await poll(() => !existsSync(where.entry), { timeout: 15_000, message: 'the user entry to go' });
+  await waitPreferences(app);
+  assert.equal(existsSync(where.entry), false, 'the user entry is gone');
   await stopApp(app);
   assert.ok(hidden);
   assert.deepEqual(stderrLines(app), []);
@@ -109,8 +113,8 @@ test('closing the main window quits the app when it is not kept running', async 
   const app = launch(session, 'zu-rozi', [], { bench: true });
   const [main] = await waitViewable(desktop, app, 1, 'the main window to come up');
   await waitPainted(app);
-  // the page has handed its preferences over once the autostart entry is there
-  await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
+  await waitPreferences(app);
+  assert.ok(existsSync(paths(session).entry), 'the autostart entry, a sign that the preferences were applied');
   await requestClose(desktop, main.id);
   const exit = await expectExit(app, 10_000, 'closing the main window quits');
   assert.deepEqual(exit, { code: 0, signal: null }, app.stderr);
@@ -142,7 +146,8 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
   const app = launch(session, 'zu-rozi', ['--hidden'], { env, bench: true });
   await waitForTrayIcon(desktop, app);
   await waitPainted(app);
-  await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
+  await waitPreferences(app);
+  assert.ok(existsSync(paths(session).entry));
   // a start slow enough to reach eight sees the summary come at once instead
   const handedOver = Date.now();
   if (handedOver < eightAt) assert.doesNotMatch(server.stdout, summaryLine, 'nothing before eight');
@@ -181,9 +186,11 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
   // started again that evening: nothing more
   const again = launch(session, 'zu-rozi', ['--hidden'], { env, bench: true });
   await waitForTrayIcon(desktop, again);
-  // the watch starts once the page could ask for a summary: a page still loading asks for none
+  // the app decides on the summary as it applies the preferences: nothing asked of the page
+  // by then means nothing comes, as the day's summary went out already
   await waitPainted(again);
-  await new Promise((done) => setTimeout(done, 4000));
+  await waitPreferences(again);
+  assert.doesNotMatch(again.stdout, /^zu-bench \S+ emit zu-node:daily-summary$/m, 'the app asks the page for no second summary');
   assert.equal(/** @type {RegExpMatchArray} */ (server.stdout.match(new RegExp(summaryLine, 'gm'))).length, 1, server.stdout);
   await stopApp(again);
 });
@@ -198,10 +205,11 @@ test('started after eight with the day’s summary not yet sent, it comes at onc
   let app = launch(session, 'zu-rozi', ['--hidden'], { env, bench: true });
   await waitForTrayIcon(desktop, app);
   await waitPainted(app);
-  await poll(() => existsSync(paths(session).entry), { timeout: 15_000, message: 'the page to hand over its preferences' });
-  // the app decides on the summary as the preferences come, before it writes the entry
+  assert.ok((await waitPreferences(app)).includes('notify_earnings=off'));
+  assert.ok(existsSync(paths(session).entry));
+  // the app decides on the summary as it applies the preferences: asked of the page for none,
+  // none comes
   assert.doesNotMatch(app.stdout, /^zu-bench \S+ emit zu-node:daily-summary$/m, 'off: the app asks the page for no summary');
-  await new Promise((done) => setTimeout(done, 3000));
   assert.doesNotMatch(server.stdout, summaryLine, 'off: nothing');
   await stopApp(app);
 

@@ -60,6 +60,8 @@ class FakePlatform : public Platform {
   bool windows_placed = true;
   DesktopFacts facts{"test-host", false};
   std::vector<Notification> notifications;
+  std::vector<std::string> notes;  // what the core noted, each "<what> <detail>", in order
+  std::function<void(const std::string&)> on_note;  // called as each note is taken
   // the wall clock at the virtual clock's start; it moves on with it
   std::chrono::system_clock::time_point wall_start = std::chrono::sys_days{std::chrono::October / 12 / 2026};
   std::optional<int> quit_status;
@@ -255,6 +257,10 @@ class FakePlatform : public Platform {
     log.push_back("emit " + std::string(event));
   }
   void set_startup_script(const std::string& script) override { startup_script = script; }
+  void note(std::string_view what, std::string_view detail) override {
+    notes.push_back(std::string(what) + " " + std::string(detail));
+    if (on_note) on_note(notes.back());
+  }
   void notify(const Notification& notification) override {
     notifications.push_back(notification);
     log.push_back("notify");

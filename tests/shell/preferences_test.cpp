@@ -386,6 +386,68 @@ TEST_F(Prefs, AClickOnAnythingElseDoesNothing) {
   EXPECT_TRUE(fake.emitted.empty());
 }
 
+// What the core notes as it applies the preferences the page hands over: the switches that
+// changed, once everything they ask for has taken place.
+struct NoteStep {
+  bool login, keep, notify;
+  const char* note;
+};
+struct NoteCase {
+  const char* name;
+  bool entry_blocked;  // the autostart folder is a file: the entry cannot be written
+  std::vector<NoteStep> steps;
+};
+
+class PrefNotes : public Prefs, public testing::WithParamInterface<NoteCase> {};
+
+TEST_P(PrefNotes, EachApplyIsNotedOnceItHasTakenPlace) {
+  const auto& c = GetParam();
+  fake.wall_start = local(oct12, 21h, 30min);  // after eight: a summary switched on is asked for at once
+  if (c.entry_blocked) {
+    fs::create_directories(folder / "config");
+    ASSERT_TRUE(write_state_file((folder / "config/autostart").string(), "a file, not a folder", nullptr));
+  }
+  start();
+  EXPECT_TRUE(fake.notes.empty()) << "nothing before the page hands its preferences over";
+  struct Seen {
+    bool entry;
+    std::size_t asks;
+  };
+  std::vector<Seen> seen;
+  fake.on_note = [&](const std::string&) { seen.push_back({fs::exists(user_entry()), asks()}); };
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    const auto& step = c.steps[i];
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    EXPECT_EQ(prefs(step.login, step.keep, step.notify).ok, !c.entry_blocked);
+    ASSERT_EQ(fake.notes.size(), i + 1) << "one note for each apply";
+    EXPECT_EQ(fake.notes.back(), step.note);
+    // when it is noted, the entry is as the switch asks and the summary has been decided
+    if (!c.entry_blocked) EXPECT_EQ(seen.back().entry, step.login);
+    EXPECT_EQ(seen.back().asks, asks());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PrefNotes,
+    testing::Values(
+        NoteCase{"TheFirstNamesEverySwitch",
+                 false,
+                 {{true, true, false, "preferences start_at_login=on keep_running_when_closed=on notify_earnings=off"}}},
+        NoteCase{"LaterOnesOnlyTheChanged",
+                 false,
+                 {{false, true, true, "preferences start_at_login=off keep_running_when_closed=on notify_earnings=on"},
+                  {false, true, true, "preferences unchanged"},
+                  {true, true, true, "preferences start_at_login=on"},
+                  {true, false, false, "preferences keep_running_when_closed=off notify_earnings=off"},
+                  {false, true, true,
+                   "preferences start_at_login=off keep_running_when_closed=on notify_earnings=on"}}},
+        NoteCase{"AnEntryNotWrittenIsSaid",
+                 true,
+                 {{true, false, false,
+                   "preferences start_at_login=on keep_running_when_closed=off notify_earnings=off autostart=failed"},
+                  {true, false, false, "preferences unchanged autostart=failed"}}}),
+    [](const testing::TestParamInfo<NoteCase>& info) { return std::string(info.param.name); });
+
 struct PrefArgCase {
   const char* command;
   json args;

@@ -86,6 +86,8 @@ class GtkPlatform final : public Platform {
   void reload_page(WindowLabel label) override;
   void restart_pages() override;
   void show_page_fault(PageFault fault) override;
+  // Under ZU_BENCH, printed as a timing line like the desktop's own.
+  void note(std::string_view what, std::string_view detail) override { bench_(what, detail); }
   bool open_url(const std::string& url) override;
   void notify(const Notification& notification) override;
 
@@ -103,6 +105,9 @@ class GtkPlatform final : public Platform {
   // Window operations belong to the main thread; debug builds check it.
   void assert_main_thread() const;
   void activated();
+  // Ends the run with `status`; the timing line says `how` it was asked for and whether a
+  // worker (a morph) still ran then.
+  void quit_as(std::string_view how, int status);
   void join_workers();
   void tear_down();
 
