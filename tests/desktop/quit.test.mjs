@@ -6,7 +6,9 @@
 // time against the app built with AddressSanitizer and UndefinedBehaviorSanitizer.
 //
 // With ZU_BENCH=1 the app prints its morph's frames with their times (on the clock of
-// monotonicMs): they give when the morph began, and that the quit came before its end.
+// monotonicMs), and when it took the quit, with how many workers (the morph's) still ran:
+// the quit goes out once the app has drawn a frame at the point wanted, and the case sees
+// from the app's own lines that it came before the morph ended.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
@@ -20,7 +22,6 @@ import {
   pressKeys,
   processTable,
   settledWindow,
-  sleep,
   startPanel,
   stderrLines,
   useDesktop,
@@ -121,8 +122,9 @@ const processesOf = (app) =>
     .join(', ');
 
 /**
- * Starts the app in `session`, sets the morph going with a second launch, quits `at` into it
- * and checks the end; answers how long the morph's frames ran.
+ * Starts the app in `session`, sets the morph going with a second launch, quits once the app
+ * has drawn a frame `at` into it, and checks that the app took the quit while the morph ran
+ * and that it ended cleanly.
  */
 async function quitOnce(t, session, { way, morph: name, at }) {
   const morph = morphs[name];
@@ -151,34 +153,42 @@ async function quitOnce(t, session, { way, morph: name, at }) {
     interval: 10,
     message: `the second launch to start the ${name} ("${morph.frame}" lines)`,
   });
-  await sleep(begun + at * morph.ms - monotonicMs());
-  const quitAt = monotonicMs();
+  // the quit goes out once the app has drawn a frame that far in: a main loop held back holds
+  // the quit back no longer than the frames
+  const wanted = begun + at * morph.ms;
+  const drawn = await poll(() => benchTimes(app, morph.frame, mark).find((ms) => ms >= wanted), {
+    timeout: 10_000,
+    interval: 5,
+    whileRunning: app,
+    message: `a ${name} frame ${Math.round(at * 100)}% into it`,
+  });
   await quit(app);
 
   const exit = await expectExit(app, 20_000, `the app to end after the quit by ${way}`);
-  const frames = benchTimes(app, morph.frame, mark);
-  // the second launch's wait saw the first of them
-  const span = /** @type {number} */ (frames.at(-1)) - /** @type {number} */ (frames[0]);
-  t.diagnostic(`quit ${Math.round(quitAt - begun)} ms into the ${name}; its frames ran for ${Math.round(span)} ms`);
+  // when the app took the quit, and whether the morph's worker still ran then
+  const taken = app.stdout.slice(mark).match(/^zu-bench (\S+) quit (\S+) (\d+) running$/m);
+  assert.ok(taken, `the app says when it took the quit\n${app.stdout.slice(mark)}`);
+  const [quitMs, how, running] = [Number(taken[1]), taken[2], Number(taken[3])];
+  assert.equal(how, way === 'SIGTERM' ? 'signal' : 'asked', 'the quit reached the app as sent');
+  const ended = benchTimes(app, 'emit zu-node:morph-end', mark)[0];
+  t.diagnostic(
+    `quit sent at a frame ${Math.round(drawn - begun)} ms into the ${name}, taken ${Math.round(quitMs - begun)} ms in` +
+      (ended === undefined ? '' : `; the morph ended ${Math.round(ended - begun)} ms in`),
+  );
   assert.deepEqual(exit, { code: 0, signal: null }, `the app ends with status 0\n${app.stderr}`);
   const faults = stderrLines(app).filter((line) => glibWarning.test(line) || /Sanitizer|runtime error:/.test(line));
   assert.deepEqual(faults, [], `no warning, critical or sanitizer report on stderr\n${app.stderr}`);
   assert.deepEqual(await expectExit(second, 10_000, 'the second launch to hand over'), { code: 0, signal: null });
-  return span;
+  // a quit taken after the morph's end tests nothing of what this case is for: the set-up missed
+  assert.ok(
+    running > 0 && !(ended !== undefined && ended <= quitMs),
+    `set-up missed: the quit, sent at a frame ${Math.round(drawn - begun)} ms into the ${name} of ${morph.ms} ms, ` +
+      `reached the app ${Math.round(quitMs - begun)} ms in, after the morph had ended`,
+  );
 }
 
 for (const c of cases) {
   const { way, morph: name, at } = c;
-  test(`quit by ${way} ${Math.round(at * 100)}% into the ${name}: status 0, no warning`, async (t) => {
-    // A loaded machine can hold a key press or a signal back until the morph has ended; such a
-    // run still counts for the clean end, and the case runs again until a quit lands inside.
-    const tries = 3;
-    for (let attempt = 1; ; attempt++) {
-      const span = await withSession(desktop, (session) => quitOnce(t, session, c));
-      // a finished morph has drawn frames for its whole length, less its first tick's wait
-      if (span < morphs[name].ms - 30) break;
-      assert.ok(attempt < tries, `in none of ${tries} runs did the quit come before the ${name} ended`);
-      t.diagnostic(`the quit came after the ${name} ended: again`);
-    }
-  });
+  test(`quit by ${way} ${Math.round(at * 100)}% into the ${name}: status 0, no warning`, (t) =>
+    withSession(desktop, (session) => quitOnce(t, session, c)));
 }

@@ -107,7 +107,7 @@ int GtkPlatform::run(DesktopEvents& events) {
   std::vector<guint> stops;
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
     stops.push_back(g_unix_signal_add(signal, G_SOURCE_FUNC(+[](gpointer self) -> gboolean {
-                                        static_cast<GtkPlatform*>(self)->quit(0);
+                                        static_cast<GtkPlatform*>(self)->quit_as("signal", 0);
                                         return G_SOURCE_CONTINUE;
                                       }),
                                       this));
@@ -196,7 +196,17 @@ bool GtkPlatform::spawn(std::function<void()> work) {
   }
 }
 
-void GtkPlatform::quit(int status) {
+void GtkPlatform::quit(int status) { quit_as("asked", status); }
+
+void GtkPlatform::quit_as(std::string_view how, int status) {
+  if (bench_.on()) {
+    std::size_t running = 0;
+    {
+      std::lock_guard lock(workers_mutex_);
+      for (const auto& worker : workers_) running += worker.done->load() ? 0 : 1;
+    }
+    bench_("quit", std::string(how) + " " + std::to_string(running) + " running");
+  }
   exit_status_ = status;
   g_application_quit(G_APPLICATION(application_.get()));
 }
