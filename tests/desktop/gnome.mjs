@@ -45,7 +45,16 @@
 // How the host behaves, as measured with the extension (version 46, GNOME Shell 43.9):
 // - The indicator opens the item's menu on a left click (once an Activate has answered, it
 //   waits out the double click time first) and sends Activate only on a double click, once
-//   (openClick: 'double'); the clicks here are 20 ms apart, well inside GNOME's 400 ms.
+//   (openClick: 'double'). It tells a double click by the events' own times and places (GNOME
+//   43's button events carry no click count): a press within 400 ms and a few pixels of the
+//   last one. The wait is a real-time timer started as it handles the first press, which only
+//   the handling of the second press stops: a compositor too busy to handle the second within
+//   400 ms opens the menu instead. The suite's double click hands both presses and releases,
+//   20 ms apart by their times, to the stage in one call, so that the shell handles them in one
+//   pass of its main loop, where no timer can run between them.
+// - The indicator watches the item's bus name besides its proxy; when the watch reports the
+//   name, it drops the item's Id and Menu and reads them again a second later. Until then the
+//   item is not settled: the reading can fail and drop the item (see below).
 // - Sometimes, about one registration in five or six here, the item leaves the bar about a
 //   second after it came, and the watcher drops it ("While initalizing proxy for
 //   org.kde.StatusNotifierItem-…: Error: Argument two may not be null" in the shell's log):
@@ -154,6 +163,51 @@ const api = {
       pointer.notify_button((time += 20000), button, Clutter.ButtonState.RELEASED);
     }
     return true;
+  },
+
+  /**
+   * Two clicks of \`button\` where the virtual pointer rests, as a double click, once it rests
+   * at (x, y) and the stage has the actor there under it (false until then): the two presses and
+   * releases, 20 ms apart by their times as a person's are, go to the stage in one call, so that
+   * the shell handles them in one pass of its main loop and no timer can run between them.
+   */
+  doubleClick(x, y, button) {
+    const seat = Clutter.get_default_backend().get_default_seat();
+    const device = seat.get_pointer();
+    const [px, py] = global.get_pointer();
+    if (px !== x || py !== y) return false;
+    const under = global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y);
+    if (!under || global.stage.get_device_actor(device, null) !== under) return false;
+    const { BUTTON_PRESS, BUTTON_RELEASE } = Clutter.EventType;
+    const mask = Clutter.ModifierType['BUTTON' + button + '_MASK'] ?? 0;
+    let time = Math.floor(GLib.get_monotonic_time() / 1000);
+    for (const type of [BUTTON_PRESS, BUTTON_RELEASE, BUTTON_PRESS, BUTTON_RELEASE]) {
+      const event = Clutter.Event.new(type);
+      event.set_time((time += 20));
+      event.set_coords(x, y);
+      event.set_button(button);
+      event.set_state(type === BUTTON_RELEASE ? mask : 0);
+      event.set_device(device);
+      event.set_source_device(device);
+      event.set_stage(global.stage);
+      Clutter.do_event(event);
+    }
+    return true;
+  },
+
+  /**
+   * Whether the notifier item of a process has settled in the indicator extension: 'settled'
+   * once the indicator's watch of its bus name has reported it and the Id and Menu it then
+   * reads again are there; 'gone' when the indicator has no item of the process (it dropped
+   * it); 'pending' meanwhile.
+   */
+  itemSettled(pid) {
+    const entry = Object.entries(Main.panel.statusArea)
+      .find(([key, actor]) => actor && key.startsWith('appindicator-') && key.includes('StatusNotifierItem-' + pid + '-'));
+    const indicator = entry && entry[1]._indicator;
+    if (!indicator) return 'gone';
+    const watched = !indicator._nameWatcher || indicator._nameWatcher.nameOnBus;
+    return watched && indicator.hasNameOwner && indicator.id && indicator.menuPath ? 'settled' : 'pending';
   },
 
   /** Presses or releases a button where the pointer is. */
@@ -584,8 +638,31 @@ class GnomeScreen {
    */
   async doubleClick(px, py) {
     this.lastAt = [px, py];
-    await this.pointer(px, py, 1, 2);
+    await this.move(px, py);
+    const [sx, sy] = [Math.round(px * this.scale), Math.round(py * this.scale)];
+    try {
+      await pollWhile(this.shell, () => this.eval(`zuTests.doubleClick(${sx}, ${sy}, 1)`), {
+        timeout: 10_000,
+        interval: 20,
+        message: `the shell's pointer to rest at (${sx}, ${sy}) for the double click`,
+      });
+    } finally {
+      this.lastPress = Date.now();
+    }
     await this.rest();
+  }
+
+  /**
+   * Waits until the indicator has settled the app's notifier item (see itemSettled), and
+   * answers true, or false if it dropped the item instead.
+   * @param {GroupProcess} app
+   */
+  async itemSettled(app) {
+    const state = await pollWhile(app, async () => {
+      const now = await this.eval(`zuTests.itemSettled(${app.pid})`);
+      return now !== 'pending' && now;
+    }, { timeout: 15_000, interval: 100, message: 'the indicator to settle the app\'s notifier item' });
+    return state === 'settled';
   }
 
   /**

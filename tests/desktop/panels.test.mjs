@@ -178,11 +178,18 @@ for (const host of hosts) {
           // where it stays: not a place on the way of a bar that slides in
           state.icon = await steady(iconNow, { ...wait, timeout, message: `the icon in the panel ${why}` });
           const took = Date.now() - since;
-          // a host that may drop a new item again a moment after showing it (GNOME's
-          // extension): the icon is the one that is still there once that moment has passed
+          // a host that may drop a new item a moment after showing it (GNOME's extension): the
+          // icon counts once the host says it has settled the item, or, where it dropped it,
+          // once the item it takes again has settled
           if (host.itemSettles) {
-            await sleep(host.itemSettles);
-            state.icon = await steady(iconNow, { ...wait, timeout: 10_000, message: `the icon in the panel, again, ${why}` });
+            const screenOf = /** @type {{ itemSettled?: (app: GroupProcess) => Promise<boolean> }} */ (/** @type {unknown} */ (on));
+            if (!screenOf.itemSettled) throw new Error(`${host.name}'s screen does not tell when the host settled an item`);
+            for (let dropped = 0; !(await screenOf.itemSettled(state.app)); dropped++) {
+              if (dropped === 2) throw new Error(`the host dropped the app's item ${dropped + 1} times ${why}`);
+              t.diagnostic(`the host dropped the app's item ${why}; it comes again`);
+              await steady(iconNow, { ...wait, timeout: 10_000, message: `the icon in the panel, again, ${why}` });
+            }
+            state.icon = await steady(iconNow, { ...wait, timeout: 10_000, message: `the icon in the panel, settled, ${why}` });
           }
           return took;
         } catch (error) {
@@ -226,25 +233,20 @@ for (const host of hosts) {
         if (shown) return shown;
         const message = `the popover to show and keep still ${why}`;
         if (host.openClick === 'double') {
-          // A host that opens its menu on one click may take a double click on a busy machine
-          // for that one click: its menu then shows and no Activate comes. That, and only
-          // that, earns one more double click, once the menu is closed.
+          // A host that opens its menu on one click takes a double click it handled too slowly
+          // for that one click: its menu then shows and no Activate comes. The suite's double
+          // click reaches it in one go; a menu instead of the popover says it did not.
           const [panelRect, area] = [await on.panel(), await on.workArea()];
           const beside = besidePanel(edge, icon, panelRect, area);
           const before = await on.capture(beside);
           await activate(icon);
-          const first = await steady(popoverShown, { timeout: 10_000, interval: 150, message }).catch((error) => error);
-          if (!(first instanceof Error)) return first;
+          const shown = await steady(popoverShown, { timeout: 10_000, interval: 150, message }).catch((error) => error);
+          if (!(shown instanceof Error)) return shown;
           const menu = changedBox(before, await on.capture(beside));
-          const keys = on.keys?.bind(on);
-          if (!menu || !keys) throw first;
-          t.diagnostic(`the host showed its menu (${describe(menu)}) for the double click ${why}: once more`);
-          await keys('Escape');
-          await sleep(reopenGuard + 50);
-          await activate(icon);
-        } else {
-          await activate(icon);
+          if (menu) shown.message += `\nthe host showed its menu (${describe(menu)}) for the double click: it took it for one click`;
+          throw shown;
         }
+        await activate(icon);
         // the first show after a start paints the whole page, which takes seconds on a busy machine
         return steady(popoverShown, { timeout: 10_000, interval: 150, message });
       };
