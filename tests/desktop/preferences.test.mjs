@@ -10,6 +10,7 @@ import {
   busCall,
   expectExit,
   launch,
+  poll,
   requestClose,
   run,
   sessionFor,
@@ -164,7 +165,9 @@ test('at 20:00 the day’s summary reaches the notification service once; a clic
   assert.deepEqual([app_name, summary, entry], ['ZU Rozi', 'ZU Rozi', 'io.zu.Rozi']);
   assert.match(/** @type {string} */ (body), /^Earned \d[\d,]*\.\d{4} ZU today$/);
   assert.equal(actions, 'default,Open');
-  assert.equal(readFileSync(paths(session).summary, 'utf8').length, 11);
+  // the app keeps the day it sent the summary on, once it has sent it: read once written
+  const day = await poll(() => read(paths(session).summary), { timeout: 10_000, message: 'the day of the summary kept' });
+  assert.match(day, /^\d{4}-\d{2}-\d{2}\n$/);
   assert.deepEqual(await viewable(desktop, app.pid), [], 'nothing on screen before the click');
 
   await busCall(session, 'org.freedesktop.Notifications', '/org/freedesktop/Notifications',
