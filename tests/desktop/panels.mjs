@@ -910,7 +910,11 @@ class SwayScreen extends PointerScreen {
    * the popover's search leaves out while it is there; answers its rectangle.
    */
   async otherWindow() {
-    const other = startInSession(this.session, 'xmessage', ['another program']);
+    const rect = { x: Math.round(screen.width / 8), y: Math.round(screen.height / 3), width: 600, height: 400 };
+    // asking for the size it is to have: a floating window's own configure requests win over
+    // the size sway sets, and xmessage's first one may come after it
+    const geometry = `${rect.width}x${rect.height}+${rect.x}+${rect.y}`;
+    const other = startInSession(this.session, 'xmessage', ['-geometry', geometry, 'another program']);
     await poll(
       async () => {
         if (!other.running) throw new Error(`xmessage exited: ${JSON.stringify(other.exit)}\n${other.stderr}`);
@@ -919,7 +923,6 @@ class SwayScreen extends PointerScreen {
       },
       { message: "another program's window in sway's tree" },
     );
-    const rect = { x: Math.round(screen.width / 8), y: Math.round(screen.height / 3), width: 600, height: 400 };
     const place = `floating enable, resize set ${rect.width} ${rect.height}, move position ${rect.x} ${rect.y}`;
     await this.run('swaymsg', [`[pid=${other.pid}]`, place]);
     const placed = await poll(
