@@ -5,7 +5,7 @@
 // at the top of the popover, orange with its knob at the right while the node runs, grey
 // with its knob at the left while it is paused.
 import assert from 'node:assert/strict';
-import { chownSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chownSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
@@ -16,7 +16,6 @@ import {
   monotonicMs,
   pixelsIn,
   poll,
-  processTable,
   properties,
   savePng,
   sessionFor,
@@ -31,6 +30,7 @@ import {
   waitForEmbeddedTrayIcon,
   waitForTrayIcon,
   waitViewable,
+  webProcesses,
   windowInfo,
   windowsOf,
   withSession,
@@ -139,20 +139,6 @@ async function closePopover(app, icon, popover) {
 
 // ---- the web process ----
 
-/** The app's web content processes: its children that run WebKitWebProcess. */
-function webProcesses(app) {
-  const found = [];
-  for (const [pid, { ppid, state }] of processTable()) {
-    if (ppid !== app.pid || state === 'Z') continue;
-    try {
-      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess')) found.push(pid);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return found;
-}
-
 /** How many times each page has finished loading (from ZU_BENCH's paint lines). */
 const loads = (app) => ({
   main: app.stdout.match(/^zu-bench \S+ paint main$/gm)?.length ?? 0,
@@ -165,9 +151,10 @@ const giveUpLine = /^zu-rozi: the web process crashed again \(4 times within a m
 /** Kills the app's one web process as the out-of-memory killer would; answers its pid. */
 function killWebProcess(app) {
   const web = webProcesses(app);
-  assert.equal(web.length, 1, `one web process serves both pages: ${web}`);
-  process.kill(web[0], 'SIGKILL');
-  return web[0];
+  const [pid] = web;
+  assert.ok(pid !== undefined && web.length === 1, `one web process serves both pages: ${web}`);
+  process.kill(pid, 'SIGKILL');
+  return pid;
 }
 
 /**

@@ -3,7 +3,7 @@
 // and the bus. Everything started here is stopped here, by process group, and every wait is
 // a bounded poll.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import { after, before } from 'node:test';
@@ -686,4 +686,37 @@ export async function registeredItems(session) {
 export async function nameOwned(session, name) {
   const dbus = /** @type {const} */ (['org.freedesktop.DBus', '/org/freedesktop/DBus']);
   return (await busCall(session, ...dbus, 'org.freedesktop.DBus.NameHasOwner', name)).includes('true');
+}
+
+/**
+ * The app's web content processes: its children that run WebKitWebProcess, not zombies. Read
+ * from the app's own list of children, which is quick enough to poll every millisecond.
+ * @param {{ pid?: number }} app
+ */
+export function webProcesses(app) {
+  /** @type {number[]} */
+  const found = [];
+  let tasks = [];
+  try {
+    tasks = readdirSync(`/proc/${app.pid}/task`);
+  } catch {
+    return found;
+  }
+  for (const task of tasks) {
+    let children = '';
+    try {
+      children = readFileSync(`/proc/${app.pid}/task/${task}/children`, 'utf8');
+    } catch {
+      continue;
+    }
+    for (const pid of children.split(' ').filter(Boolean).map(Number)) {
+      try {
+        if (/\) Z /.test(readFileSync(`/proc/${pid}/stat`, 'utf8'))) continue;
+        if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess')) found.push(pid);
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+  return found;
 }

@@ -2,40 +2,21 @@
 // so that neither page can load or paint and nothing crashes. The app must notice by itself,
 // say so once, and bring the interface up in a new web process.
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync } from 'node:fs';
 import { test } from 'node:test';
-import { launch, pixelsIn, poll, savePng, sessionFor, stderrLines, useDesktop, waitForCapture, windowsOf } from './harness.mjs';
+import {
+  launch,
+  pixelsIn,
+  poll,
+  savePng,
+  sessionFor,
+  stderrLines,
+  useDesktop,
+  waitForCapture,
+  webProcesses,
+  windowsOf,
+} from './harness.mjs';
 
 const desktop = useDesktop();
-
-/** The app's web content processes: its children that run WebKitWebProcess. */
-function webProcesses(app) {
-  const found = [];
-  let tasks = [];
-  try {
-    tasks = readdirSync(`/proc/${app.pid}/task`);
-  } catch {
-    return found;
-  }
-  for (const task of tasks) {
-    let children = '';
-    try {
-      children = readFileSync(`/proc/${app.pid}/task/${task}/children`, 'utf8');
-    } catch {
-      continue;
-    }
-    for (const pid of children.split(' ').filter(Boolean).map(Number)) {
-      try {
-        const status = readFileSync(`/proc/${pid}/stat`, 'utf8');
-        if (/\) Z /.test(status)) continue;
-        if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('WebKitWebProcess')) found.push(pid);
-      } catch {
-        // gone meanwhile
-      }
-    }
-  }
-  return found;
-}
 
 /** Each page's paint lines so far (ZU_BENCH). */
 const paints = (app) => ({
