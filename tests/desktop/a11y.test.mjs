@@ -6,25 +6,10 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { launch, poll, repoRoot, run, sessionFor, startInSession, useDesktop, waitPainted } from './harness.mjs';
+import { accessibleSession, launch, poll, repoRoot, run, useDesktop, waitPainted } from './harness.mjs';
 
 const desktop = useDesktop();
 const client = join(repoRoot, 'tests', 'desktop', 'atspi_tree.py');
-
-/** A session whose programs reach an accessibility bus, with its launcher running. */
-async function accessibleSession(t) {
-  const session = await sessionFor(t, desktop, { NO_AT_BRIDGE: '0' });
-  const launcher = startInSession(session, '/usr/libexec/at-spi-bus-launcher', ['--launch-immediately']);
-  await poll(
-    async () => {
-      if (!launcher.running) throw new Error(`the bus launcher exited: ${launcher.stderr}`);
-      const call = ['call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus'];
-      return /unix:/.test(await run('gdbus', [...call, '--method', 'org.a11y.Bus.GetAddress'], { env: session.env }));
-    },
-    { message: 'the accessibility bus' },
-  );
-  return session;
-}
 
 /** The app's tree as the AT-SPI client reads it. */
 async function tree(session) {
@@ -59,7 +44,7 @@ async function pageOf(session, flags, mark) {
 }
 
 test("the main window's page is exposed over AT-SPI with its roles, names and states", async (t) => {
-  const session = await accessibleSession(t);
+  const session = await accessibleSession(t, desktop);
   const main = await pageOf(session, [], 'Collapse to tray');
   assert.equal(main.root.role, 'application');
   const window = find(main.root, (n) => n.role === 'frame' && n.name === 'ZU Rozi');
@@ -84,7 +69,7 @@ test("the main window's page is exposed over AT-SPI with its roles, names and st
 });
 
 test("the popover's page is exposed too, its figures pager a tab list", async (t) => {
-  const session = await accessibleSession(t);
+  const session = await accessibleSession(t, desktop);
   const popover = await pageOf(session, ['--compact'], 'Open ZU Rozi window');
   assert.ok(find(popover.page, (n) => n.name === 'More').length === 1, 'the menu button');
   const tabs = find(popover.page, (n) => n.role === 'page tab list' && n.name === 'Figures')[0];

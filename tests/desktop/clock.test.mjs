@@ -10,35 +10,19 @@ import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
+  accessibleSession,
   benchLines,
   launch,
   monotonicMs,
   poll,
   run,
-  sessionFor,
   sleep,
-  startInSession,
   stderrLines,
   useDesktop,
   waitPainted,
 } from './harness.mjs';
 
 const desktop = useDesktop();
-
-/** A session whose programs reach an accessibility bus, with its launcher running. */
-async function accessibleSession(t) {
-  const session = await sessionFor(t, desktop, { NO_AT_BRIDGE: '0' });
-  const launcher = startInSession(session, '/usr/libexec/at-spi-bus-launcher', ['--launch-immediately']);
-  await poll(
-    async () => {
-      if (!launcher.running) throw new Error(`the bus launcher exited: ${launcher.stderr}`);
-      const call = ['call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus'];
-      return /unix:/.test(await run('gdbus', [...call, '--method', 'org.a11y.Bus.GetAddress'], { env: session.env }));
-    },
-    { message: 'the accessibility bus' },
-  );
-  return session;
-}
 
 // The texts of the main window's page in document order, one a node that holds text of its
 // own (the characters standing for its children taken out), as a screen reader reads them.
@@ -148,7 +132,7 @@ const stoppedFor = 20_000;
 const frameWindow = 2000;
 
 test('stopped and continued, as in a suspend: the Overview reads on by the time that passed, with no burst of frames and nothing said', async (t) => {
-  const session = await accessibleSession(t);
+  const session = await accessibleSession(t, desktop);
   const app = launch(session, 'zu-rozi', [], { env: { ZU_BENCH: 'draws' } });
   await waitPainted(app);
   const before = await poll(() => overviewFigures(session), { timeout: 30_000, interval: 250, whileRunning: app, message: "the Overview's figures over AT-SPI" });
@@ -207,7 +191,7 @@ const clockIn = (at, zone) =>
   new Intl.DateTimeFormat('en-GB', { timeZone: zone, hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(at);
 
 test('the time zone changed between two starts: the time of day the Overview shows follows it', async (t) => {
-  const session = await accessibleSession(t);
+  const session = await accessibleSession(t, desktop);
   const minute = 60_000;
   const since = Math.floor(Date.now() / minute) * minute - 5 * minute;
   const pausedUntil = since + 3 * 60 * minute;

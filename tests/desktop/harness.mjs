@@ -720,3 +720,22 @@ export function webProcesses(app) {
   }
   return found;
 }
+
+/**
+ * A session whose programs reach an accessibility bus, with its launcher running.
+ * @param {import('node:test').TestContext} t
+ * @param {Desktop} desktop
+ */
+export async function accessibleSession(t, desktop) {
+  const session = await sessionFor(t, desktop, { NO_AT_BRIDGE: '0' });
+  const launcher = startInSession(session, '/usr/libexec/at-spi-bus-launcher', ['--launch-immediately']);
+  await poll(
+    async () => {
+      if (!launcher.running) throw new Error(`the bus launcher exited: ${launcher.stderr}`);
+      const call = ['call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus'];
+      return /unix:/.test(await run('gdbus', [...call, '--method', 'org.a11y.Bus.GetAddress'], { env: session.env }));
+    },
+    { message: 'the accessibility bus' },
+  );
+  return session;
+}

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
   launch,
+  paints,
   pixelsIn,
   poll,
   savePng,
@@ -18,11 +19,8 @@ import {
 
 const desktop = useDesktop();
 
-/** Each page's paint lines so far (ZU_BENCH). */
-const paints = (app) => ({
-  main: app.stdout.match(/^zu-bench \S+ paint main$/gm)?.length ?? 0,
-  popover: app.stdout.match(/^zu-bench \S+ paint tray$/gm)?.length ?? 0,
-});
+/** How often each page has painted so far (ZU_BENCH). */
+const painted = (app) => ({ main: paints(app, 'main').length, popover: paints(app, 'tray').length });
 
 // the state switch at the right of the main window's top bar, orange while the node runs
 const mainSwitch = { x: 1160, y: 16, width: 18, height: 24 };
@@ -48,12 +46,12 @@ test('a web process stuck as it starts: the app loads both pages again in a new 
       // ended by the app, as it should be
     }
   });
-  assert.deepEqual(paints(app), { main: 0, popover: 0 }, 'the web process was stopped before it painted');
+  assert.deepEqual(painted(app), { main: 0, popover: 0 }, 'the web process was stopped before it painted');
 
   // the app's own limit is 20 s from the start of the load: its line is what ends this wait
   const said = "zu-rozi: the main window's page did not load within 20 s; loading it again";
   await poll(() => stderrLines(app).includes(said), { timeout: 60_000, message: `the app to say "${said}"` });
-  await poll(() => paints(app).main === 1 && paints(app).popover === 1, {
+  await poll(() => painted(app).main === 1 && painted(app).popover === 1, {
     timeout: 30_000,
     message: 'both pages to load and paint in the new web process',
   });
