@@ -170,7 +170,8 @@ async function quitOnce(t, session, { way, morph: name, at }) {
   assert.ok(taken, `the app says when it took the quit\n${app.stdout.slice(mark)}`);
   const [quitMs, how, running] = [Number(taken[1]), taken[2], Number(taken[3])];
   assert.equal(how, way === 'SIGTERM' ? 'signal' : 'asked', 'the quit reached the app as sent');
-  const ended = benchTimes(app, 'emit zu-node:morph-end', mark)[0];
+  // the end of this morph: not that of one it cut short when it began (the popover's opening)
+  const ended = benchTimes(app, 'emit zu-node:morph-end', mark).find((ms) => ms >= begun);
   t.diagnostic(
     `quit sent at a frame ${Math.round(drawn - begun)} ms into the ${name}, taken ${Math.round(quitMs - begun)} ms in` +
       (ended === undefined ? '' : `; the morph ended ${Math.round(ended - begun)} ms in`),
