@@ -925,13 +925,24 @@ class SwayScreen extends PointerScreen {
     );
     const place = `floating enable, resize set ${rect.width} ${rect.height}, move position ${rect.x} ${rect.y}`;
     await this.run('swaymsg', [`[pid=${other.pid}]`, place]);
+    // What the window holds to once sway has floated it: sway sends the size it set, and the
+    // window may still answer with a configure of its own that sway takes for a floating one;
+    // the size and place are set again on what the tree says, until the window keeps them.
+    let seen = 'nothing';
     const placed = await poll(
       async () => {
-        const [now] = await this.nodes((node) => node.pid === other.pid && node.type === 'floating_con');
-        return now && Math.abs(now.rect.width - rect.width) <= 10 && now.rect;
+        const [now] = await this.nodes((node) => node.pid === other.pid);
+        seen = now ? `${now.type} ${describe(now.rect)}` : 'no window';
+        if (!now) return false;
+        if (now.type === 'floating_con' && Math.abs(now.rect.width - rect.width) <= 10) return now.rect;
+        await this.run('swaymsg', [`[pid=${other.pid}]`, place]);
+        return false;
       },
-      { message: "another program's window floating where it was put" },
-    );
+      { interval: 250, message: "another program's window floating where it was put" },
+    ).catch((error) => {
+      /** @type {Error} */ (error).message += `; last seen in sway's tree: ${seen}`;
+      throw error;
+    });
     // its frame and title bar included
     const covered = { x: placed.x - 4, y: placed.y - 40, width: placed.width + 8, height: placed.height + 48 };
     this.others.add(covered);
