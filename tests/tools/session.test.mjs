@@ -27,11 +27,11 @@ if (process.env.ZU_SESSION_REUSE_CHILD) {
     process.exit(3);
   }
   await ended.stop();
-  // a signal it got would have ended it by now
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  const alive = other.exitCode === null && other.signalCode === null;
+  // a fatal signal takes effect as it is sent: what ends the program is the first one it got,
+  // the stop's SIGTERM if it sent one, or else this SIGKILL
+  const gone = new Promise((resolve) => other.on('exit', (_code, signal) => resolve(signal)));
   other.kill('SIGKILL');
-  console.log(alive ? 'left alone' : 'signalled');
+  console.log((await gone) === 'SIGKILL' ? 'left alone' : 'signalled');
   process.exit(0);
 }
 
